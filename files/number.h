@@ -1,0 +1,32 @@
+// Numbers of the point file and the result file, as pure functions over bytes.
+//
+//   read_number  decimal text -> double (point-file values and the parameter)
+//   write_e      double -> "%e" text: d.dddddde+ddd
+//   write_f53    double -> "%5.3f" text
+//
+// Both writers round in two steps: to 16 significant digits first, then the
+// printed digits half away from zero. A negative zero prints without a minus;
+// a negative value that rounds to zero keeps it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Reads [ws][sign]digits[.digits][(E|e|D|d)[sign]digits] from the start of
+// text and ignores what follows. No number, or an exponent letter without a
+// digit, reads 0. Overflow reads the largest double with its sign; anything
+// that rounds below the smallest normal double, and -0, read 0.
+double read_number(std::string_view text);
+
+// Longest text either writer produces (a %5.3f of the largest double).
+inline constexpr std::size_t number_text_max = 320;
+
+// Write into out (number_text_max bytes at least), return the length.
+std::size_t write_e(double value, char* out);
+std::size_t write_f53(double value, char* out);
+
+// The six white-space characters of both file formats.
+inline bool is_space(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}

@@ -1,0 +1,122 @@
+#include "number.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Enough significant digits to decide any rounding; one more digit stands
+// for everything cut off after them.
+constexpr std::size_t kept_digits = 800;
+// Exponents beyond this are certain overflow or underflow.
+constexpr std::int64_t exponent_cap = 100000;
+
+struct Decimal {
+    bool negative = false;
+    char digits[kept_digits + 1];  // significant digits, no leading zeros
+    std::size_t count = 0;
+    bool inexact = false;           // a non-zero digit was cut off
+    std::int64_t exponent = 0;      // value = digits * 10^exponent
+};
+
+void add_digit(Decimal& d, char c, bool fraction)
+{
+    if (d.count == 0 && c == '0') {
+        if (fraction)
+            --d.exponent;
+        return;
+    }
+    if (d.count < kept_digits) {
+        d.digits[d.count++] = c;
+        if (fraction)
+            --d.exponent;
+    } else {
+        d.inexact = d.inexact || c != '0';
+        if (!fraction)
+            ++d.exponent;
+    }
+}
+
+// Parses the grammar; false when text holds no number or a bare exponent letter.
+bool parse(std::string_view s, Decimal& d)
+{
+    std::size_t i = 0;
+    while (i < s.size() && is_space(static_cast<unsigned char>(s[i])))
+        ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        d.negative = s[i++] == '-';
+    bool any = false, point = false;
+    for (; i < s.size(); ++i) {
+        if (is_digit(s[i])) {
+            add_digit(d, s[i], point);
+            any = true;
+        } else if (s[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return false;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+        ++i;
+        bool minus = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            minus = s[i++] == '-';
+        if (i == s.size() || !is_digit(s[i]))
+            return false;
+        std::int64_t e = 0;
+        for (; i < s.size() && is_digit(s[i]); ++i)
+            if (e < exponent_cap)
+                e = e * 10 + (s[i] - '0');
+        d.exponent += minus ? -e : e;
+    }
+    return true;
+}
+
+// The correctly rounded magnitude; 0 when it lies below the normal range.
+double magnitude(Decimal& d)
+{
+    if (d.count == 0)
+        return 0;
+    std::int64_t order = d.exponent + static_cast<std::int64_t>(d.count);
+    if (order > exponent_cap)
+        return DBL_MAX;
+    if (order < -exponent_cap)
+        return 0;
+    char text[kept_digits + 32];
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < d.count; ++k)
+        text[n++] = d.digits[k];
+    std::int64_t e = d.exponent;
+    if (d.inexact) {
+        text[n++] = '1';
+        --e;
+    }
+    text[n++] = 'e';
+    auto written = std::to_chars(text + n, text + sizeof text, e);
+    double v = 0;
+    auto [end, ec] = std::from_chars(text, written.ptr, v, std::chars_format::general);
+    (void)end;
+    if (ec == std::errc::result_out_of_range)
+        return order > 0 ? DBL_MAX : 0;
+    if (v > DBL_MAX)
+        return DBL_MAX;
+    return v < DBL_MIN ? 0 : v;
+}
+
+}  // namespace
+
+double read_number(std::string_view text)
+{
+    Decimal d;
+    if (!parse(text, d))
+        return 0;
+    double v = magnitude(d);
+    if (v == 0)
+        return 0;
+    return d.negative ? -v : v;
+}

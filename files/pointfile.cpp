@@ -1,0 +1,117 @@
+#include "pointfile.h"
+
+#include "number.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char ctrl_z = 0x1A;
+constexpr std::size_t piece_max = 255;
+
+// The next token of line from pos on; empty when none is left.
+std::string_view next_token(std::string_view line, std::size_t& pos)
+{
+    while (pos < line.size() && is_space(static_cast<unsigned char>(line[pos])))
+        ++pos;
+    std::size_t start = pos;
+    while (pos < line.size() && !is_space(static_cast<unsigned char>(line[pos])))
+        ++pos;
+    return line.substr(start, pos - start);
+}
+
+void set_point(double& x, double& y, bool& have, std::string_view cdata1,
+               std::string_view cdata2)
+{
+    have = !cdata1.empty() && !cdata2.empty();
+    // A short line sets nothing: no value is ever taken from another line.
+    y = have ? read_number(cdata1) : 0;
+    x = have ? read_number(cdata2) : 0;
+}
+
+}  // namespace
+
+void scan_line(std::string_view line, PointFile& p)
+{
+    std::size_t pos = 0;
+    std::string_view ctype = next_token(line, pos);
+    std::string_view cdata1 = next_token(line, pos);
+    std::string_view cdata2 = next_token(line, pos);
+    if (ctype == "hp1")
+        set_point(p.bpx, p.bpy, p.have_hp1, cdata1, cdata2);
+    else if (ctype == "hp2")
+        set_point(p.hpx, p.hpy, p.have_hp2, cdata1, cdata2);
+    else if (ctype == "hp3")
+        set_point(p.sx, p.sy, p.have_hp3, cdata1, cdata2);
+}
+
+void PointReader::end_piece()
+{
+    std::string_view piece(buff, length_);
+    std::size_t nul = piece.find('\0');
+    scan_line(piece.substr(0, nul), points_);
+    length_ = 0;
+}
+
+void PointReader::put(char c)
+{
+    buff[length_++] = c;
+    if (c == '\n' || length_ == piece_max)
+        end_piece();
+}
+
+void PointReader::feed(std::string_view bytes)
+{
+    for (char c : bytes) {
+        if (ended_)
+            return;
+        if (c == ctrl_z) {
+            finish();
+            ended_ = true;
+            return;
+        }
+        if (cr_pending_) {
+            cr_pending_ = false;
+            if (c != '\n')
+                put('\r');
+        }
+        if (c == '\r')
+            cr_pending_ = true;
+        else
+            put(c);
+    }
+}
+
+void PointReader::finish()
+{
+    if (ended_)
+        return;
+    if (cr_pending_) {
+        cr_pending_ = false;
+        put('\r');
+    }
+    if (length_ > 0)
+        end_piece();
+}
+
+PointFile read_points(std::string_view bytes)
+{
+    PointReader reader;
+    reader.feed(bytes);
+    reader.finish();
+    return reader.points();
+}
+
+bool read_point_file(std::FILE* fp1, PointFile& points)
+{
+    PointReader reader;
+    char block[1 << 14];
+    std::size_t n;
+    while (!reader.ended() && (n = std::fread(block, 1, sizeof block, fp1)) > 0)
+        reader.feed(std::string_view(block, n));
+    if (std::ferror(fp1))
+        return false;
+    reader.finish();
+    points = reader.points();
+    return true;
+}

@@ -1,0 +1,52 @@
+// The point file: lines "hp1 y x" (start point), "hp2 y x" (direction point)
+// and "hp3 y x" (subject point), y before x, in any order; other lines are
+// skipped and the last line of a keyword wins.
+//
+// Bytes are taken as a DOS text file: the first Ctrl-Z ends the contents, a CR
+// directly before LF is dropped, lines are read in pieces of at most 255 bytes
+// (LF included) and a NUL ends the usable content of its piece.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+
+struct PointFile {
+    double bpx = 0, bpy = 0;  // hp1, start point
+    double hpx = 0, hpy = 0;  // hp2, direction point
+    double sx = 0, sy = 0;    // hp3, subject point
+    // Whether the last line of each keyword carried both values.
+    bool have_hp1 = false, have_hp2 = false, have_hp3 = false;
+
+    bool complete() const { return have_hp1 && have_hp2 && have_hp3; }
+};
+
+// Reads the bytes of a point file piece by piece, in as many calls to feed as
+// suits the caller; finish takes the last piece. A pure state machine.
+class PointReader {
+public:
+    void feed(std::string_view bytes);
+    void finish();
+    const PointFile& points() const { return points_; }
+    bool ended() const { return ended_; }  // Ctrl-Z seen: the rest is not read
+
+private:
+    void put(char c);
+    void end_piece();
+
+    PointFile points_;
+    char buff[256];  // the current piece, at most 255 bytes
+    std::size_t length_ = 0;
+    bool cr_pending_ = false;  // a CR that may turn out to stand before LF
+    bool ended_ = false;       // Ctrl-Z seen
+};
+
+// One piece as a line: "hp1", "hp2" or "hp3" as its first token sets that point.
+void scan_line(std::string_view line, PointFile& points);
+
+// All of a point file's bytes at once.
+PointFile read_points(std::string_view bytes);
+
+// Reads an open file to its end (or its Ctrl-Z). False on a read error,
+// which includes a directory opened as a file.
+bool read_point_file(std::FILE* fp1, PointFile& points);
