@@ -1,2 +1,275 @@
+// The number reader and writers, and the point-file reader, over bytes.
+#include "files/number.h"
+#include "files/pointfile.h"
+
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct ReadCase {
+    std::string text;
+    double value;
+};
+
+class ReadNumber : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadNumber, ReadsTheGrammarExactly)
+{
+    const ReadCase& c = GetParam();
+    double v = read_number(c.text);
+    EXPECT_EQ(v, c.value) << '"' << c.text << '"';
+    EXPECT_FALSE(std::signbit(v) && v == 0) << "negative zero from \"" << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Grammar, ReadNumber, testing::Values(
+    ReadCase{"12.5abc", 12.5}, ReadCase{"abc", 0}, ReadCase{"1e3", 1000},
+    ReadCase{"1E3", 1000}, ReadCase{"1D3", 1000}, ReadCase{"1d-3", 0.001},
+    ReadCase{"2.5e+2", 250}, ReadCase{"-.5", -0.5}, ReadCase{"5.", 5},
+    ReadCase{"+7", 7}, ReadCase{"", 0}, ReadCase{".", 0}, ReadCase{"-", 0},
+    ReadCase{"--1", 0}, ReadCase{"1.2.3", 1.2}, ReadCase{"1e5.3", 1e5},
+    ReadCase{" \t\v\f\r\n42", 42}, ReadCase{"\xA0" "42", 0},
+    ReadCase{"0012.50", 12.5}, ReadCase{"000.000001e6", 1}));
+
+// An exponent letter without a digit voids the whole number.
+INSTANTIATE_TEST_SUITE_P(BareExponent, ReadNumber, testing::Values(
+    ReadCase{"1e", 0}, ReadCase{"1e+", 0}, ReadCase{"1ex", 0}, ReadCase{"1.5D", 0},
+    ReadCase{"1e--5", 0}, ReadCase{"-3d+x", 0}));
+
+INSTANTIATE_TEST_SUITE_P(NotNumbersHere, ReadNumber, testing::Values(
+    ReadCase{"0x10", 0}, ReadCase{"inf", 0}, ReadCase{"-INF", 0}, ReadCase{"nan", 0},
+    ReadCase{"infinity", 0}, ReadCase{"-0", 0}, ReadCase{"-0.0e5", 0},
+    ReadCase{"0e999999", 0}));
+
+INSTANTIATE_TEST_SUITE_P(Extremes, ReadNumber, testing::Values(
+    ReadCase{"1e400", DBL_MAX}, ReadCase{"-1e400", -DBL_MAX},
+    ReadCase{"1.7976931348623158e308", DBL_MAX},
+    ReadCase{"1e99999999999999999999999", DBL_MAX},
+    ReadCase{"1e-99999999999999999999999", 0},
+    ReadCase{"1e-310", 0}, ReadCase{"-1e-310", 0}, ReadCase{"4e-324", 0},
+    // Rounds to a subnormal, so below the normal range.
+    ReadCase{"2.2250738585072011e-308", 0},
+    // Rounds up to the smallest normal double, so kept.
+    ReadCase{"2.2250738585072013e-308", DBL_MIN},
+    ReadCase{"2.2250738585072014e-308", DBL_MIN}));
+
+// Correct rounding: halfway cases go to even, one more digit breaks the tie.
+INSTANTIATE_TEST_SUITE_P(Rounding, ReadNumber, testing::Values(
+    ReadCase{"9007199254740993", 9007199254740992.0},
+    ReadCase{"9007199254740993.000000000000000000000000001", 9007199254740994.0},
+    ReadCase{"9007199254740993" + std::string(900, '0') + "1e-901", 9007199254740994.0},
+    ReadCase{"9007199254740993" + std::string(900, '0') + "e-900", 9007199254740992.0},
+    ReadCase{"0.1000000000000000055511151231257827021181583404541015625", 0.1},
+    ReadCase{"0." + std::string(400, '0') + "1e401", 1},
+    ReadCase{"1234567890123456789012345", 1234567890123456789012345.0}));
+
+struct WriteCase {
+    double value;
+    const char* text;
+};
+
+class WriteE : public testing::TestWithParam<WriteCase> {};
+class WriteF53 : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteE, RoundsInTwoSteps)
+{
+    char out[number_text_max];
+    std::size_t n = write_e(GetParam().value, out);
+    EXPECT_EQ(std::string(out, n), GetParam().text);
+}
+
+TEST_P(WriteF53, RoundsInTwoSteps)
+{
+    char out[number_text_max];
+    std::size_t n = write_f53(GetParam().value, out);
+    EXPECT_EQ(std::string(out, n), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WriteE, testing::Values(
+    WriteCase{12345.678, "1.234568e+004"}, WriteCase{-0.5, "-5.000000e-001"},
+    WriteCase{0.0, "0.000000e+000"}, WriteCase{-0.0, "0.000000e+000"},
+    WriteCase{1371.6666, "1.371667e+003"}, WriteCase{0.1, "1.000000e-001"},
+    WriteCase{-123, "-1.230000e+002"}, WriteCase{1e100, "1.000000e+100"},
+    WriteCase{3.2155490000000004e-13, "3.215549e-013"}));
+
+// The nearest doubles lie just below these halfway points; rounding to 16
+// digits first lifts them onto the half, which then rounds up.
+INSTANTIATE_TEST_SUITE_P(Halfway, WriteE, testing::Values(
+    WriteCase{1.0000015, "1.000002e+000"}, WriteCase{-1.0000015, "-1.000002e+000"},
+    WriteCase{1.2345665, "1.234567e+000"}, WriteCase{1.0000014999, "1.000001e+000"},
+    WriteCase{9.9999996, "1.000000e+001"}, WriteCase{999999.95, "1.000000e+006"},
+    WriteCase{-9.99999951e-5, "-1.000000e-004"}, WriteCase{9.9999994999e8, "9.999999e+008"}));
+
+INSTANTIATE_TEST_SUITE_P(Extremes, WriteE, testing::Values(
+    WriteCase{DBL_MAX, "1.797693e+308"}, WriteCase{-DBL_MAX, "-1.797693e+308"},
+    WriteCase{DBL_MIN, "2.225074e-308"}, WriteCase{5e-324, "4.940656e-324"},
+    WriteCase{1e-300, "1.000000e-300"}, WriteCase{9.9999999e-100, "1.000000e-099"}));
+
+INSTANTIATE_TEST_SUITE_P(Values, WriteF53, testing::Values(
+    WriteCase{28.148, "28.148"}, WriteCase{12.3456, "12.346"}, WriteCase{0.0, "0.000"},
+    WriteCase{-0.0, "0.000"}, WriteCase{133.6274, "133.627"}, WriteCase{7, "7.000"},
+    WriteCase{-2.5, "-2.500"}, WriteCase{0.0123, "0.012"}));
+
+INSTANTIATE_TEST_SUITE_P(Halfway, WriteF53, testing::Values(
+    WriteCase{12.3455, "12.346"}, WriteCase{1.0005, "1.001"}, WriteCase{0.0005, "0.001"},
+    WriteCase{-0.0005, "-0.001"}, WriteCase{0.00049999, "0.000"}, WriteCase{2.0004999, "2.000"}));
+
+// Carries into a new leading digit, and small values with their sign.
+INSTANTIATE_TEST_SUITE_P(Carries, WriteF53, testing::Values(
+    WriteCase{99.9995, "100.000"}, WriteCase{9.9995, "9.999"}, WriteCase{999.9999, "1000.000"},
+    WriteCase{0.0999, "0.100"}, WriteCase{0.0009999, "0.001"},
+    WriteCase{-0.0004, "-0.000"}, WriteCase{-1e-20, "-0.000"}, WriteCase{1e-300, "0.000"}));
+
+// Every integer digit is written, however large; beyond 16 digits they are zeros.
+INSTANTIATE_TEST_SUITE_P(Magnitudes, WriteF53, testing::Values(
+    WriteCase{1e20, "100000000000000000000.000"},
+    WriteCase{123456789012.3456, "123456789012.346"},
+    WriteCase{1234567890123456.5, "1234567890123456.000"},
+    WriteCase{-98765432109876543.0, "-98765432109876540.000"}));
+
+TEST(WriteF53, WritesEveryDigitOfTheLargestDouble)
+{
+    char out[number_text_max];
+    std::string text(out, write_f53(DBL_MAX, out));
+    EXPECT_EQ(text, "1797693134862316" + std::string(293, '0') + ".000");
+}
+
+// Point files.
+
+struct PointCase {
+    const char* name;
+    std::string bytes;
+    PointFile expected;
+};
+
+PointFile points(double bpy, double bpx, double hpy, double hpx, double sy, double sx)
+{
+    PointFile p;
+    p.bpx = bpx, p.bpy = bpy, p.hpx = hpx, p.hpy = hpy, p.sx = sx, p.sy = sy;
+    p.have_hp1 = p.have_hp2 = p.have_hp3 = true;
+    return p;
+}
+
+PointFile without(PointFile p, int which)
+{
+    (which == 1 ? p.have_hp1 : which == 2 ? p.have_hp2 : p.have_hp3) = false;
+    (which == 1 ? p.bpx : which == 2 ? p.hpx : p.sx) = 0;
+    (which == 1 ? p.bpy : which == 2 ? p.hpy : p.sy) = 0;
+    return p;
+}
+
+const PointFile worked = points(1000, 2000, 1000, 12000, 5000, 30000);
+
+class ReadPoints : public testing::TestWithParam<PointCase> {};
+
+TEST_P(ReadPoints, TakesEachPointFromItsLastLine)
+{
+    const PointCase& c = GetParam();
+    PointFile p = read_points(c.bytes);
+    const PointFile& e = c.expected;
+    EXPECT_EQ(p.have_hp1, e.have_hp1);
+    EXPECT_EQ(p.have_hp2, e.have_hp2);
+    EXPECT_EQ(p.have_hp3, e.have_hp3);
+    EXPECT_EQ(p.bpx, e.bpx);
+    EXPECT_EQ(p.bpy, e.bpy);
+    EXPECT_EQ(p.hpx, e.hpx);
+    EXPECT_EQ(p.hpy, e.hpy);
+    EXPECT_EQ(p.sx, e.sx);
+    EXPECT_EQ(p.sy, e.sy);
+}
+
+const std::string body = "hp1 1000.0 2000.0\r\nhp2 1000.0 12000.0\r\nhp3 5000.0 30000.0\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Lines, ReadPoints, testing::Values(
+    PointCase{"dos", body, worked},
+    PointCase{"unix", "hp1 1000 2000\nhp2 1000 12000\nhp3 5000 30000\n", worked},
+    PointCase{"any_order", "hp3 5000 30000\r\nhp1 1000 2000\r\nhp2 1000 12000\r\n", worked},
+    PointCase{"title_and_blank_lines", "CLOTHOID-DATA\r\n\r\n  \r\n" + body, worked},
+    PointCase{"last_line_wins", body + "hp1 7 8\r\n", points(7, 8, 1000, 12000, 5000, 30000)},
+    PointCase{"no_final_line_end", "hp1 1000 2000\nhp2 1000 12000\nhp3 5000 30000", worked},
+    PointCase{"extra_tokens_ignored", "hp1 1000 2000 3 4\nhp2 1000 12000 x\nhp3 5000 30000", worked},
+    PointCase{"keywords_are_whole_and_case_sensitive",
+              body + "HP1 1 1\nhp10 1 1\nhp1x 1 1\nhp 1 1\n hp1 7 8\n",
+              points(7, 8, 1000, 12000, 5000, 30000)},
+    PointCase{"values_read_by_the_grammar", "hp1 12.5abc abc\nhp2 1e3 1D3\nhp3 1e -0\n",
+              points(12.5, 0, 1000, 1000, 0, 0)},
+    PointCase{"long_values_read_whole",
+              "hp1 000000000000000000000012.5 3.000000000000000000000000001\nhp2 0 1\nhp3 0 2\n",
+              points(12.5, 3, 0, 1, 0, 2)},
+    PointCase{"any_white_space", "hp1\t1000\v2000\f\nhp2\r1000 \r 12000\nhp3 5000\r30000\r\r\n",
+              worked}));
+
+INSTANTIATE_TEST_SUITE_P(Incomplete, ReadPoints, testing::Values(
+    PointCase{"empty", "", PointFile{}},
+    PointCase{"missing_hp3", "hp1 1000 2000\nhp2 1000 12000\n", without(worked, 3)},
+    PointCase{"last_hp2_short", body + "hp2 5\r\n", without(worked, 2)},
+    PointCase{"short_line_takes_nothing_from_others", "hp2 1000 12000\nhp3 5000 30000\nhp1 77\n",
+              without(worked, 1)},
+    PointCase{"full_line_after_short_one", "hp1 5\n" + body, worked}));
+
+// Ctrl-Z, NUL and bytes from 80 hex.
+INSTANTIATE_TEST_SUITE_P(Bytes, ReadPoints, testing::Values(
+    PointCase{"ctrl_z_ends_the_file", body + "\x1A" "hp1 7 8\r\n", worked},
+    PointCase{"ctrl_z_mid_line", "hp1 1000 2000\nhp2 1000 12000\nhp3 5000 30000\x1A" "1\n", worked},
+    PointCase{"ctrl_z_cuts_a_value", "hp1 1000 2000\nhp2 1000 12000\nhp3 5000\x1A 30000\n",
+              without(worked, 3)},
+    PointCase{"nul_ends_the_line", body + "hp1 7\0 8\r\n"s, without(worked, 1)},
+    PointCase{"nul_line_then_next", "hp1 7 8\0hp1 9 9\nhp2 1000 12000\nhp3 5000 30000\n"s
+                                    "hp2 1000 12000\n",
+              points(7, 8, 1000, 12000, 5000, 30000)},
+    PointCase{"shift_jis_stays_in_tokens", body + "\x83\x4E hp1 7 8\nhp1\x81\x40" "7 8\n",
+              worked},
+    PointCase{"bytes_above_7f_are_not_space", body + "hp1\xA0" "7 8\nhp1 \x85" "7 8\n",
+              points(0, 8, 1000, 12000, 5000, 30000)}));
+
+// Lines are read in pieces of 255 bytes, the LF included; the rest of a
+// longer line is a line of its own.
+INSTANTIATE_TEST_SUITE_P(Pieces, ReadPoints, testing::Values(
+    PointCase{"line_of_255_bytes",
+              body + "hp1 7" + std::string(248, ' ') + "8\n", points(7, 8, 1000, 12000, 5000, 30000)},
+    PointCase{"cr_lf_folded_before_counting",
+              body + "hp1 7" + std::string(248, ' ') + "8\r\n", points(7, 8, 1000, 12000, 5000, 30000)},
+    PointCase{"line_of_256_bytes_is_split",
+              body + "hp1 7" + std::string(250, ' ') + "8\n", without(worked, 1)},
+    PointCase{"second_piece_is_a_line",
+              std::string(255, 'x') + "hp1 7 8\n" + "hp2 1000 12000\nhp3 5000 30000\n",
+              points(7, 8, 1000, 12000, 5000, 30000)},
+    PointCase{"nul_ends_only_its_piece",
+              "\0"s + std::string(254, 'x') + "hp1 7 8\nhp2 1000 12000\nhp3 5000 30000\n",
+              points(7, 8, 1000, 12000, 5000, 30000)},
+    PointCase{"lone_cr_counts",
+              std::string(254, 'x') + "\r" + "hp1 7 8\nhp2 1000 12000\nhp3 5000 30000\n",
+              points(7, 8, 1000, 12000, 5000, 30000)}));
+
+TEST(ReadPoints, FeedingInAnyChunksGivesTheSame)
+{
+    std::string bytes = "x\r\r\nhp1 1000 2000\r\nhp2 1000 12000\r" "\nhp3 5000 30000\r\n";
+    for (std::size_t size = 1; size <= 4; ++size) {
+        PointReader reader;
+        for (std::size_t i = 0; i < bytes.size(); i += size)
+            reader.feed(std::string_view(bytes).substr(i, size));
+        reader.finish();
+        EXPECT_TRUE(reader.points().complete()) << size;
+        EXPECT_EQ(reader.points().sx, 30000) << size;
+        EXPECT_EQ(reader.points().hpx, 12000) << size;
+    }
+}
+
+TEST(ReadPointFile, ADirectoryIsAReadError)
+{
+    std::FILE* fp1 = std::fopen(std::filesystem::temp_directory_path().c_str(), "rb");
+    if (fp1 == nullptr)
+        GTEST_SKIP() << "directories don't open as files here";
+    PointFile p;
+    EXPECT_FALSE(read_point_file(fp1, p));
+    std::fclose(fp1);
+}
+
+}  // namespace
