@@ -1,2 +1,208 @@
+// End to end: the real executable, run in a fresh directory per case; its
+// temp.txt, standard output and status are compared byte for byte.
+#include "scratch.h"
+
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::optional<std::string> temp;  // none when there is no temp.txt file
+};
+
+Outcome run_tool(const Scratch& dir, const std::vector<std::string>& args)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int out = ::open((dir.path() / "stdout.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || ::dup2(out, 1) < 0 || ::chdir(dir.path().c_str()) != 0)
+            ::_exit(127);
+        std::vector<char*> argv{const_cast<char*>(TOOL_PATH)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(TOOL_PATH, argv.data());
+        ::_exit(127);
+    }
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.read("stdout.bin"), std::nullopt};
+    std::filesystem::path temp = dir.path() / "temp.txt";
+    if (std::filesystem::is_regular_file(temp))
+        o.temp = dir.read("temp.txt");
+    return o;
+}
+
+const std::string worked_file = "hp1 1000.0 2000.0\r\nhp2 1000.0 12000.0\r\nhp3 5000.0 30000.0\r\n";
+const std::string worked_answer =
+    "1.371667e+003 3.014382e+004 5.000000e+003 3.000000e+004\r\n"
+    "ch 1.371667e+003 3.014382e+004 1.371667e+003 0.000000e+000 \"28.148\r\n";
+const std::string earlier = "an earlier answer\r\n";
+
+struct Case {
+    const char* name;
+    std::string point_file;          // written as p.txt
+    std::vector<std::string> args;
+    std::string temp;                // what temp.txt holds afterwards
+    std::string out;
+    int status;
+};
+
+class Runs : public testing::TestWithParam<Case> {};
+
+// temp.txt holds an earlier answer before every run.
+TEST_P(Runs, WriteExactlyTheseBytes)
+{
+    const Case& c = GetParam();
+    Scratch dir;
+    dir.write("p.txt", c.point_file);
+    dir.write("temp.txt", earlier);
+    Outcome o = run_tool(dir, c.args);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.temp, c.temp);
+}
+
+std::string name_of(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+const std::string start_answer =
+    "1.000000e+003 2.000000e+003 5.000000e+003 2.000000e+003\r\n"
+    "1.000000e+003 2.000000e+003 1.000000e+003 0.000000e+000 \"0.000\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Questions, Runs, testing::Values(
+    Case{"worked_example", worked_file, {"p.txt", "100"}, worked_answer, "", 0},
+    Case{"extra_arguments_ignored", worked_file, {"p.txt", "100", "x", "y"}, worked_answer, "", 0},
+    Case{"parameter_zero", worked_file, {"p.txt", "0"}, parameter_message, "", 1},
+    Case{"parameter_absent", worked_file, {"p.txt"}, parameter_message, "", 1},
+    Case{"parameter_not_a_number", worked_file, {"p.txt", "abc"}, parameter_message, "", 1},
+    Case{"parameter_negative_zero", worked_file, {"p.txt", "-0.0"}, parameter_message, "", 1},
+    Case{"parameter_bare_exponent", worked_file, {"p.txt", "1e"}, parameter_message, "", 1},
+    Case{"parameter_with_d_exponent", worked_file, {"p.txt", " 1D2xyz"}, worked_answer, "", 0},
+    Case{"behind_the_start_point",
+         "hp1 1000 2000\r\nhp2 1000 12000\r\nhp3 500 1000\r\n", {"p.txt", "50"}, no_answer_message, "", 1},
+    Case{"zero_parameter_wins_over_behind",
+         "hp1 1000 2000\r\nhp2 1000 12000\r\nhp3 500 1000\r\n", {"p.txt", "0"}, parameter_message, "", 1},
+    Case{"on_the_start_normal",
+         "hp1 1000 2000\r\nhp2 1000 12000\r\nhp3 5000 2000\r\n", {"p.txt", "100"}, start_answer, "", 1},
+    Case{"on_the_start_normal_negative_parameter",
+         "hp1 1000 2000\r\nhp2 1000 12000\r\nhp3 5000 2000\r\n", {"p.txt", "-100"}, start_answer, "", 1},
+    // Off the axes the tangent coordinate of a point on the normal is a
+    // rounding residue, and its sign decides.
+    Case{"diagonal_residue_behind", "hp1 0 0\r\nhp2 1000 1000\r\nhp3 5000 -5000\r\n",
+         {"p.txt", "100"}, no_answer_message, "", 1},
+    Case{"diagonal_residue_ahead", "hp1 0 0\r\nhp2 1000 1000\r\nhp3 -5000 5000\r\n",
+         {"p.txt", "100"},
+         "3.215549e-013 3.215549e-013 -5.000000e+003 5.000000e+003\r\n"
+         "ch 3.215549e-013 3.215549e-013 3.215549e-013 0.000000e+000 \"0.000\r\n", "", 0}),
+    name_of);
+
+// Incomplete point files get the no-answer message, after the parameter test.
+INSTANTIATE_TEST_SUITE_P(Incomplete, Runs, testing::Values(
+    Case{"missing_hp3", "hp1 1000 2000\r\nhp2 1000 12000\r\n", {"p.txt", "100"},
+         no_answer_message, "", 1},
+    Case{"missing_hp3_zero_parameter", "hp1 1000 2000\r\nhp2 1000 12000\r\n", {"p.txt", "0"},
+         parameter_message, "", 1},
+    Case{"last_hp1_short", worked_file + "hp1 1000\r\n", {"p.txt", "100"}, no_answer_message, "", 1},
+    Case{"empty_file", "", {"p.txt", "100"}, no_answer_message, "", 1},
+    Case{"binary_noise", "\x01\xff\x80\0\x1b[2J\xfe\x1a hp1 1 2\r\n"s, {"p.txt", "100"},
+         no_answer_message, "", 1}),
+    name_of);
+
+// Nothing is touched when the question can't be read.
+INSTANTIATE_TEST_SUITE_P(CannotOpen, Runs, testing::Values(
+    Case{"missing_point_file", worked_file, {"nosuch.txt", "100"}, earlier,
+         "cannot open : nosuch.txt\r\n", 1},
+    Case{"no_arguments", worked_file, {}, earlier, "cannot open : (null)\r\n", 1},
+    Case{"empty_name", worked_file, {"", "100"}, earlier, "cannot open : \r\n", 1},
+    Case{"point_file_is_a_directory", worked_file, {".", "100"}, earlier, "cannot open : .\r\n", 1}),
+    name_of);
+
+// A direction point on the start point gives the main tangent along +x.
+TEST(Run, DirectionPointOnTheStartPoint)
+{
+    Scratch same, along;
+    same.write("p.txt", "hp1 0 0\r\nhp2 0 0\r\nhp3 5000 30000\r\n");
+    along.write("p.txt", "hp1 0 0\r\nhp2 0 1000\r\nhp3 5000 30000\r\n");
+    Outcome o = run_tool(same, {"p.txt", "100"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.temp, run_tool(along, {"p.txt", "100"}).temp);
+}
+
+TEST(Run, APointFileNamedTempTxtIsReadBeforeItIsReplaced)
+{
+    Scratch dir;
+    dir.write("temp.txt", worked_file);
+    Outcome o = run_tool(dir, {"temp.txt", "100"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.temp, worked_answer);
+}
+
+TEST(Run, TheShippedExample)
+{
+    Scratch dir;
+    Outcome o = run_tool(dir, {EXAMPLES "/worked.txt", "100"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.temp, Scratch::read_file(EXAMPLES "/worked-temp.txt"));
+}
+
+TEST(Run, TempTxtThatIsADirectoryCannotBeOpened)
+{
+    Scratch dir;
+    dir.write("p.txt", worked_file);
+    std::filesystem::create_directory(dir.path() / "temp.txt");
+    Outcome o = run_tool(dir, {"p.txt", "100"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "cannot open : temp.txt\r\n");
+}
+
+TEST(Run, AFullDiskNeverClaimsSuccess)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    Scratch dir;
+    dir.write("p.txt", worked_file);
+    std::filesystem::create_symlink("/dev/full", dir.path() / "temp.txt");
+    EXPECT_EQ(run_tool(dir, {"p.txt", "100"}).status, 255);
+    EXPECT_EQ(run_tool(dir, {"p.txt", "0"}).status, 1);
+    dir.write("p.txt", "hp1 1000 2000\r\nhp2 1000 12000\r\nhp3 5000 2000\r\n");
+    EXPECT_EQ(run_tool(dir, {"p.txt", "100"}).status, 1);
+}
+
+TEST(Run, AnUnreadablePointFileCannotBeOpened)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    Scratch dir;
+    dir.write("p.txt", worked_file);
+    dir.write("temp.txt", earlier);
+    ::chmod((dir.path() / "p.txt").c_str(), 0);
+    Outcome o = run_tool(dir, {"p.txt", "100"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "cannot open : p.txt\r\n");
+    EXPECT_EQ(o.temp, earlier);
+}
+
+TEST(Run, ALongLineOfSeveralMegabytes)
+{
+    Scratch dir;
+    dir.write("p.txt", std::string(5 << 20, '7') + "\r\n" + worked_file);
+    Outcome o = run_tool(dir, {"p.txt", "100"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.temp, worked_answer);
+}
+
+}  // namespace

@@ -33,9 +33,10 @@ public:
         std::ofstream(path_ / name, std::ios::binary) << bytes;
     }
     bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-    std::string read(const std::string& name) const
+    std::string read(const std::string& name) const { return read_file(path_ / name); }
+    static std::string read_file(const std::filesystem::path& path)
     {
-        std::ifstream in(path_ / name, std::ios::binary);
+        std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 

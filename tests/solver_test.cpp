@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Questions, Stations, testing::Values(
     StationCase{"estimates_repeat", "6007.247584", "50133.715303", "60", "50.781"},
     StationCase{"mirrored_repeat", "-6007.247584", "50133.715303", "-60", "50.781"},
     StationCase{"tangent_distance_below_tolerance", "5000", "1e-10", "100", "0.000"},
+    // Near the centres of curvature the estimates wander without end.
+    StationCase{"wanders_past_the_pass_limit", "184500.11", "9760.37", "60", nullptr},
     StationCase{"huge_parameter", "5000", "30000", "1e200", nullptr},
     StationCase{"largest_parameter", "5000", "30000", "1e400", nullptr},
     StationCase{"far_subject_point", "1e300", "1e300", "100", nullptr}),
