@@ -1,6 +1,7 @@
 // The normal-foot iteration, through whole runs in-process.
 #include "driver/run.h"
 
+#include "result_shape.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -127,11 +128,8 @@ TEST(NormalFoot, EveryQuestionEnds)
         for (int j = 0; j <= 24; ++j) {
             std::string sx = std::to_string(4000 * i + 7), sy = std::to_string(9000 * j - 3);
             Answer a = ask(along_x(sy, sx), "60");
-            ASSERT_TRUE(a.status == 0 || a.status == 1) << sy << ' ' << sx;
-            if (a.status == 1)
-                EXPECT_EQ(a.temp, no_answer_message) << sy << ' ' << sx;
-            else
-                EXPECT_EQ(a.temp.find_first_of("ni"), std::string::npos) << a.temp;
+            EXPECT_EQ(result_fault(a.status, a.temp, parameter_message, no_answer_message), "")
+                << sy << ' ' << sx << '\n' << a.temp;
         }
     }
 }
