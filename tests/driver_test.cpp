@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -194,6 +195,39 @@ TEST(Run, AnUnreadablePointFileCannotBeOpened)
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "cannot open : p.txt\r\n");
     EXPECT_EQ(o.temp, earlier);
+}
+
+// Reading the tool's own memory from its start fails: a read error after the open.
+TEST(Run, APointFileThatFailsToReadCannotBeOpened)
+{
+    if (!std::filesystem::exists("/proc/self/mem"))
+        GTEST_SKIP() << "no /proc here";
+    Scratch dir;
+    dir.write("temp.txt", earlier);
+    Outcome o = run_tool(dir, {"/proc/self/mem", "100"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "cannot open : /proc/self/mem\r\n");
+    EXPECT_EQ(o.temp, earlier);
+}
+
+TEST(Run, BinaryNoise)
+{
+    std::string noise(1 << 20, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : noise) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+        c = c == '\x1a' ? '\n' : c;  // no early end
+    }
+    Scratch dir;
+    dir.write("p.txt", noise + "\n" + worked_file);
+    Outcome o = run_tool(dir, {"p.txt", "100"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.temp, worked_answer);
+    dir.write("p.txt", noise);
+    o = run_tool(dir, {"p.txt", "100"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.temp, no_answer_message);
 }
 
 TEST(Run, ALongLineOfSeveralMegabytes)
