@@ -60,17 +60,23 @@ Walk iterate(const Question& q, double x, double y, double& l)
 
 }  // namespace
 
-int normal_foot(const Question& q, ResultFile& fp2)
+bool find_foot(const Question& q, double& l)
 {
     // The point file is 1000 times finer than the unit of A.
     double x = henkan.x / 1000;
     double y = henkan.y * q.curve / 1000;
-    double l = x;
+    l = x;
     if (iterate(q, x, y, l) == Walk::refused)
-        return no_answer(fp2);
+        return false;
     clothoid(q.a, l);
     lw_henkan(q.angle, q.bpx, q.bpy, cloth.x * 1000, cloth.y * q.curve * 1000);
-    if (!std::isfinite(henkan.x) || !std::isfinite(henkan.y) || !std::isfinite(l))
+    return std::isfinite(henkan.x) && std::isfinite(henkan.y) && std::isfinite(l);
+}
+
+int normal_foot(const Question& q, ResultFile& fp2)
+{
+    double l;
+    if (!find_foot(q, l))
         return no_answer(fp2);
     write_segment(fp2, henkan.y, henkan.x, q.sy, q.sx);
     write_station(fp2, true, henkan.y, henkan.x, q.zero, l);

@@ -17,6 +17,11 @@ struct Question {
     double sx, sy;
 };
 
+// The iteration alone: true with the foot in henkan (world coordinates, file
+// units) and its station in l; false when there is no answer, including one
+// whose numbers would not be finite.
+bool find_foot(const Question& q, double& l);
+
 // Writes the answer (segment and "ch" station record) or the no-answer
 // message, closes the result file and returns the run's status: 0 after an
 // answer (255 when writing it failed), 1 after the message.
