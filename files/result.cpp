@@ -87,7 +87,8 @@ void write_station(ResultFile& out, bool tagged, double y, double x, double zero
 
 bool result_close(ResultFile& out)
 {
-    bool ok = !out.failed;
+    // Flush on its own: not every C library's fclose reports a failed flush.
+    bool ok = !out.failed && std::fflush(out.fp2) == 0;
     if (std::fclose(out.fp2) != 0)
         ok = false;
     out.fp2 = nullptr;

@@ -9,7 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,18 +28,32 @@ struct Outcome {
     std::optional<std::string> temp;  // none when there is no temp.txt file
 };
 
+// The executable under test: this build's, or FOOT_TOOL (the Windows build,
+// say), started through FOOT_RUNNER when that is set (wine, say).
+std::vector<std::string> command()
+{
+    std::vector<std::string> c;
+    if (const char* runner = std::getenv("FOOT_RUNNER"); runner != nullptr && *runner != 0)
+        c.push_back(runner);
+    const char* tool = std::getenv("FOOT_TOOL");
+    c.push_back(tool != nullptr && *tool != 0 ? tool : TOOL_PATH);
+    return c;
+}
+
 Outcome run_tool(const Scratch& dir, const std::vector<std::string>& args)
 {
+    std::vector<std::string> words = command();
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
         int out = ::open((dir.path() / "stdout.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || ::dup2(out, 1) < 0 || ::chdir(dir.path().c_str()) != 0)
             ::_exit(127);
-        std::vector<char*> argv{const_cast<char*>(TOOL_PATH)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(TOOL_PATH, argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     int raw = 0;
@@ -46,6 +64,9 @@ Outcome run_tool(const Scratch& dir, const std::vector<std::string>& args)
         o.temp = dir.read("temp.txt");
     return o;
 }
+
+constexpr int generated_count = 240;
+constexpr int generated_shards = 6;
 
 const std::string worked_file = "hp1 1000.0 2000.0\r\nhp2 1000.0 12000.0\r\nhp3 5000.0 30000.0\r\n";
 const std::string worked_answer =
@@ -238,5 +259,80 @@ TEST(Run, ALongLineOfSeveralMegabytes)
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.temp, worked_answer);
 }
+
+// Generated questions of drawing size, answered once by this build and kept
+// in a fixture: every build on every platform must give the same bytes.
+// FOOT_RECORD=1 writes the fixture afresh instead of comparing.
+struct Generated {
+    std::string point_file, parameter;
+};
+
+std::vector<Generated> generated_questions()
+{
+    std::uint64_t state = 1220;
+    auto uniform = [&state](double lo, double hi) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    const double pi = std::atan2(0.0, -1.0);
+    std::vector<Generated> set;
+    for (int i = 0; i < generated_count; ++i) {
+        double a = std::round(uniform(20, 500) * 10) / 10;
+        double bx = uniform(-5e5, 5e5), by = uniform(-5e5, 5e5);
+        // Every fourth direction lies on an axis or a diagonal.
+        double angle = i % 4 == 0 ? std::floor(uniform(0, 8)) * pi / 4 : uniform(-pi, pi);
+        double along = (i % 16 == 0 ? 0 : uniform(0, 1.9)) * a * 1000;
+        double across = uniform(-1.2, 1.2) * a * 1000;
+        double c = std::cos(angle), s = std::sin(angle);
+        char text[256];
+        std::snprintf(text, sizeof text, "hp1 %.3f %.3f\r\nhp2 %.3f %.3f\r\nhp3 %.3f %.3f\r\n", by,
+                      bx, by + 1000 * s, bx + 1000 * c, by + along * s + across * c,
+                      bx + along * c - across * s);
+        char parameter[32];
+        std::snprintf(parameter, sizeof parameter, "%s%.1f", uniform(0, 1) < 0.5 ? "-" : "", a);
+        set.push_back({text, parameter});
+    }
+    return set;
+}
+
+const std::string generated_fixture = FIXTURES "/generated-answers.txt";
+
+// The fixture: "== N STATUS" and then that question's temp.txt, for each.
+std::string record(std::size_t i, const Outcome& o)
+{
+    return "== " + std::to_string(i) + " " + std::to_string(o.status) + "\n" + o.temp.value_or("");
+}
+
+class GeneratedQuestions : public testing::TestWithParam<int> {};
+
+TEST_P(GeneratedQuestions, GiveTheRecordedBytes)
+{
+    std::vector<Generated> set = generated_questions();
+    std::string fixture = Scratch::read_file(generated_fixture);
+    bool recording = std::getenv("FOOT_RECORD") != nullptr;
+    std::string recorded;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        if (!recording && static_cast<int>(i % generated_shards) != GetParam())
+            continue;
+        Scratch dir;
+        dir.write("p.txt", set[i].point_file);
+        Outcome o = run_tool(dir, {"p.txt", set[i].parameter});
+        EXPECT_EQ(o.out, "");
+        std::string mine = record(i, o);
+        if (recording) {
+            recorded += mine;
+            continue;
+        }
+        std::size_t start = fixture.find("== " + std::to_string(i) + " ");
+        std::size_t end = fixture.find("== ", start + 1);
+        ASSERT_NE(start, std::string::npos) << "question " << i << " is not in the fixture";
+        EXPECT_EQ(mine, fixture.substr(start, end - start))
+            << set[i].point_file << "parameter " << set[i].parameter;
+    }
+    if (recording && GetParam() == 0)
+        std::ofstream(generated_fixture, std::ios::binary) << recorded;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, GeneratedQuestions, testing::Range(0, generated_shards));
 
 }  // namespace
