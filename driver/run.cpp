@@ -7,7 +7,6 @@
 #include "../solver/solver.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -34,8 +33,7 @@ bool read_question(const char* name, PointFile& points)
 
 int message(ResultFile& fp2, Message text)
 {
-    write_message(fp2, text);
-    result_close(fp2);
+    result_message(fp2, text);
     return 1;
 }
 

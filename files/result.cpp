@@ -85,6 +85,12 @@ void write_station(ResultFile& out, bool tagged, double y, double x, double zero
     put(out, line.text, line.n);
 }
 
+void result_message(ResultFile& out, Message message)
+{
+    write_message(out, message);
+    result_close(out);
+}
+
 bool result_close(ResultFile& out)
 {
     // Flush on its own: not every C library's fclose reports a failed flush.

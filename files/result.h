@@ -28,3 +28,5 @@ void write_station(ResultFile& out, bool tagged, double y, double x, double zero
                    double station);
 // Closes the file; false when a write or the close has failed.
 bool result_close(ResultFile& out);
+// A message record alone: writes it and closes the file.
+void result_message(ResultFile& out, Message message);

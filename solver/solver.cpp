@@ -12,13 +12,6 @@ constexpr int remembered = 8;
 // rest at the accuracy of the evaluation: take it as converged.
 constexpr double rest_tolerance = 1e-6;
 
-int no_answer(ResultFile& fp2)
-{
-    write_message(fp2, Message::no_answer);
-    result_close(fp2);
-    return 1;
-}
-
 struct History {
     double l[remembered];
     int count = 0;
@@ -76,8 +69,10 @@ bool find_foot(const Question& q, double& l)
 int normal_foot(const Question& q, ResultFile& fp2)
 {
     double l;
-    if (!find_foot(q, l))
-        return no_answer(fp2);
+    if (!find_foot(q, l)) {
+        result_message(fp2, Message::no_answer);
+        return 1;
+    }
     write_segment(fp2, henkan.y, henkan.x, q.sy, q.sx);
     write_station(fp2, true, henkan.y, henkan.x, q.zero, l);
     return result_close(fp2) ? 0 : 255;
