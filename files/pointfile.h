@@ -35,7 +35,7 @@ private:
     void end_piece();
 
     PointFile points_;
-    char buff[256];  // the current piece, at most 255 bytes
+    char buff[256] = {};  // the current piece, at most 255 bytes
     std::size_t length_ = 0;
     bool cr_pending_ = false;  // a CR that may turn out to stand before LF
     bool ended_ = false;       // Ctrl-Z seen
