@@ -91,27 +91,21 @@ void BM_solve_generated(benchmark::State& state)
 }
 BENCHMARK(BM_solve_generated);
 
-void BM_write_e(benchmark::State& state)
-{
-    const double values[] = {1371.6666, 30143.82, -0.5, 0, 1.0000015, 9.9999996, 1e-300, 6.02e23};
-    char out[number_text_max];
-    for (auto _ : state)
-        for (double v : values)
-            benchmark::DoNotOptimize(write_e(v, out));
-    state.SetItemsProcessed(state.iterations() * 8);
-}
-BENCHMARK(BM_write_e);
+using Writer = std::size_t (*)(double, char*);
 
-void BM_write_f53(benchmark::State& state)
+// Eight numbers a run writes, with halfway cases and carries among them.
+void BM_writer(benchmark::State& state, Writer write, std::vector<double> values)
 {
-    const double values[] = {28.148, 133.6274, 0, -0.0004, 12.3455, 99.9995, 1e5, 0.0125};
     char out[number_text_max];
     for (auto _ : state)
         for (double v : values)
-            benchmark::DoNotOptimize(write_f53(v, out));
-    state.SetItemsProcessed(state.iterations() * 8);
+            benchmark::DoNotOptimize(write(v, out));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
-BENCHMARK(BM_write_f53);
+BENCHMARK_CAPTURE(BM_writer, write_e, write_e,
+                  {1371.6666, 30143.82, -0.5, 0, 1.0000015, 9.9999996, 1e-300, 6.02e23});
+BENCHMARK_CAPTURE(BM_writer, write_f53, write_f53,
+                  {28.148, 133.6274, 0, -0.0004, 12.3455, 99.9995, 1e5, 0.0125});
 
 void BM_read_points_worked_example(benchmark::State& state)
 {
