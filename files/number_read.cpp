@@ -99,12 +99,10 @@ double magnitude(Decimal& d)
     text[n++] = 'e';
     auto written = std::to_chars(text + n, text + sizeof text, e);
     double v = 0;
-    auto [end, ec] = std::from_chars(text, written.ptr, v, std::chars_format::general);
-    (void)end;
-    if (ec == std::errc::result_out_of_range)
+    // Out of range leaves v alone: the order says which way it went.
+    if (std::from_chars(text, written.ptr, v, std::chars_format::general).ec
+        == std::errc::result_out_of_range)
         return order > 0 ? DBL_MAX : 0;
-    if (v > DBL_MAX)
-        return DBL_MAX;
     return v < DBL_MIN ? 0 : v;
 }
 
