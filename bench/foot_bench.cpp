@@ -1,8 +1,10 @@
 // Costs of the pieces of a run. Run by hand: build/bench/foot_bench
+#include "driver/question.h"
 #include "files/number.h"
 #include "files/pointfile.h"
 #include "geometry/geometry.h"
 #include "solver/solver.h"
+#include "tests/questions.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,78 +15,51 @@
 
 namespace {
 
-const double pi = std::atan2(0.0, -1.0);
+using namespace foot;
 
 void BM_clothoid(benchmark::State& state, double tau)
 {
-    double a = 100, l = a * std::sqrt(2 * tau);
+    const double a = 100, l = a * std::sqrt(2 * tau);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(clothoid(a, l));
+        benchmark::DoNotOptimize(clothoid(a, l, Cloth{}));
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK_CAPTURE(BM_clothoid, tau_0_5, 0.5);
 BENCHMARK_CAPTURE(BM_clothoid, tau_pi_2, pi / 2);
 
-struct Points {
-    double a, bpx, bpy, hpx, hpy, sx, sy;
-};
-
-// What the driver does between reading the points and writing the answer.
-bool solve(const Points& p, double& l)
+// The driver's own reading of a point file and a parameter.
+Posed posed(const std::string& point_file, const std::string& parameter)
 {
-    double angle = pola(p.hpx - p.bpx, p.hpy - p.bpy);
-    wl_henkan(angle, p.bpx, p.bpy, p.sx, p.sy);
-    double curve = p.a < 0 ? -1 : 1;
-    if (henkan.x <= 0)
-        return false;
-    Question q{std::fabs(p.a), curve, angle, pi, 0, p.bpx, p.bpy, p.sx, p.sy};
-    return find_foot(q, l);
+    return pose(read_points(point_file), read_number(parameter));
 }
 
 void BM_solve_worked_example(benchmark::State& state)
 {
-    Points p{100, 2000, 1000, 12000, 1000, 30000, 5000};
-    double l;
+    const Posed p = posed("hp1 1000.0 2000.0\r\nhp2 1000.0 12000.0\r\nhp3 5000.0 30000.0\r\n", "100");
     for (auto _ : state)
-        benchmark::DoNotOptimize(solve(p, l));
+        benchmark::DoNotOptimize(solve(p.q));
 }
 BENCHMARK(BM_solve_worked_example);
 
-// A thousand questions of drawing size: any start and direction, parameters
-// from 20 to 500, subject points up to 1.5 A ahead and to either side.
-std::vector<Points> generated_questions()
+// The generated questions of the end-to-end suite, a thousand of them.
+std::vector<Posed> questions()
 {
-    std::uint64_t state = 20261220;
-    auto uniform = [&state](double lo, double hi) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
-    };
-    std::vector<Points> set;
-    for (int i = 0; i < 1000; ++i) {
-        Points p;
-        p.a = uniform(20, 500) * (uniform(0, 1) < 0.5 ? -1 : 1);
-        p.bpx = uniform(-1e6, 1e6);
-        p.bpy = uniform(-1e6, 1e6);
-        double angle = uniform(-pi, pi);
-        p.hpx = p.bpx + 1000 * std::cos(angle);
-        p.hpy = p.bpy + 1000 * std::sin(angle);
-        double along = uniform(0, 1500) * std::fabs(p.a), across = uniform(-1000, 1000) * std::fabs(p.a);
-        p.sx = p.bpx + along * std::cos(angle) - across * std::sin(angle);
-        p.sy = p.bpy + along * std::sin(angle) + across * std::cos(angle);
-        set.push_back(p);
-    }
+    std::vector<Posed> set;
+    for (const auto& g : generated::generated_questions(1000))
+        set.push_back(posed(g.point_file, g.parameter));
     return set;
 }
 
 // One question per iteration, round the set: the time is the cost of one.
 void BM_solve_generated(benchmark::State& state)
 {
-    std::vector<Points> set = generated_questions();
+    const std::vector<Posed> set = questions();
     std::size_t i = 0, answered = 0;
-    double l;
     for (auto _ : state) {
-        answered += solve(set[i], l);
+        const Foot foot = solve(set[i].q);
+        benchmark::DoNotOptimize(foot);
+        answered += foot.reason == Reason::answer;
         i = i + 1 == set.size() ? 0 : i + 1;
     }
     state.counters["answered"] = static_cast<double>(answered) / static_cast<double>(state.iterations());

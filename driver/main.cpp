@@ -1,4 +1,4 @@
-#include "run.h"
+#include "driver/run.h"
 
 #include <cstdio>
 
@@ -13,5 +13,5 @@ int main(int argc, char** argv)
     // Our own CR LF: no translation of standard output.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    return run(argc, argv, stdout);
+    return foot::run(argc, argv, stdout);
 }

@@ -1,12 +1,13 @@
-#include "run.h"
+#include "driver/run.h"
 
-#include "../files/number.h"
-#include "../files/pointfile.h"
-#include "../files/result.h"
-#include "../geometry/geometry.h"
-#include "../solver/solver.h"
+#include "driver/question.h"
+#include "files/number.h"
+#include "files/pointfile.h"
+#include "files/result.h"
+#include "solver/solver.h"
 
-#include <cmath>
+
+namespace foot {
 
 namespace {
 
@@ -26,7 +27,7 @@ bool read_question(const char* name, PointFile& points)
     std::FILE* fp1 = std::fopen(name, "rb");
     if (fp1 == nullptr)
         return false;
-    bool ok = read_point_file(fp1, points);
+    const bool ok = read_point_file(fp1, points);
     std::fclose(fp1);
     return ok;
 }
@@ -41,9 +42,8 @@ int message(ResultFile& fp2, Message text)
 
 int run(int argc, const char* const* argv, std::FILE* out)
 {
-    double zero = 0;
-    double pi = std::atan2(0.0, -1.0);
-    double a = argc > 2 && argv[2] != nullptr ? read_number(argv[2]) : 0;
+    constexpr double zero = 0;
+    const double a = argc > 2 && argv[2] != nullptr ? read_number(argv[2]) : 0;
 
     const char* name = argc > 1 ? argv[1] : nullptr;
     PointFile p;
@@ -56,25 +56,31 @@ int run(int argc, const char* const* argv, std::FILE* out)
     if (!result_open(fp2))
         return cannot_open(out, "temp.txt");
 
-    double angle = pola(p.hpx - p.bpx, p.hpy - p.bpy);
-    wl_henkan(angle, p.bpx, p.bpy, p.sx, p.sy);
-    double curve = 1;
-    if (a < 0) {
-        curve = -1;
-        a = std::fabs(a);
-    }
-    if (a == 0)
+    const Posed posed = pose(p, a);
+    if (posed.setup == Setup::no_parameter)
         return message(fp2, Message::parameter);
-    if (!p.complete())
+    if (posed.setup == Setup::no_clothoid || !p.have_hp3)
         return message(fp2, Message::no_answer);
-    if (henkan.x < 0)
-        return message(fp2, Message::no_answer);
-    if (henkan.x == 0) {
+
+    const Foot foot = solve(posed.q);
+    switch (foot.reason) {
+    case Reason::start_normal:
         write_segment(fp2, p.bpy, p.bpx, p.sy, p.sx);
-        write_station(fp2, false, p.bpy, p.bpx, zero, zero);
+        write_station(fp2, StationTag::untagged, p.bpy, p.bpx, zero, zero);
         result_close(fp2);
         return 1;
+    case Reason::answer:
+        write_segment(fp2, foot.y, foot.x, p.sy, p.sx);
+        write_station(fp2, StationTag::ch, foot.y, foot.x, zero, foot.l);
+        return result_close(fp2) ? 0 : 255;
+    case Reason::behind:
+    case Reason::first_past_right_angle:
+    case Reason::later_past_right_angle:
+    case Reason::no_rest:
+    case Reason::not_finite:
+        break;
     }
-    Question q{a, curve, angle, pi, zero, p.bpx, p.bpy, p.sx, p.sy};
-    return normal_foot(q, fp2);
+    return message(fp2, Message::no_answer);
 }
+
+}  // namespace foot

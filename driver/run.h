@@ -8,4 +8,8 @@
 
 #include <cstdio>
 
+namespace foot {
+
 int run(int argc, const char* const* argv, std::FILE* out);
+
+}  // namespace foot

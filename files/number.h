@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace foot {
+
 // Reads [ws][sign]digits[.digits][(E|e|D|d)[sign]digits] from the start of
 // text and ignores what follows. No number, or an exponent letter without a
 // digit, reads 0. Overflow reads the largest double with its sign; anything
@@ -30,3 +32,5 @@ inline bool is_space(unsigned char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
+
+}  // namespace foot

@@ -1,18 +1,29 @@
-#include "number.h"
+#include "files/number.h"
 
 #include <cfloat>
 #include <charconv>
 #include <cstdint>
 
+namespace foot {
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Enough significant digits to decide any rounding; one more digit stands
-// for everything cut off after them.
+// Significant digits kept. A point halfway between two adjacent doubles has
+// at most 767 significant decimal digits (the longest lie among the
+// subnormals, as odd multiples of 2^-1075), so the first 768 digits and
+// whether anything non-zero follows them decide every rounding; 800 leaves a
+// margin. The digits cut off stand as one sticky digit after the 800.
 constexpr std::size_t kept_digits = 800;
-// Exponents beyond this are certain overflow or underflow.
+// A value whose decimal order lies beyond this is certain overflow or
+// underflow (doubles span orders -323 to 309).
 constexpr std::int64_t exponent_cap = 100000;
+// The written exponent stops counting here (10^17, so that one more digit
+// can't overflow 64 bits). No text in memory has 10^17 digits, so the shift that the digits' places make (at most one per byte)
+// can't bring an exponent this large back into range: the sign of the order
+// stays right, and nothing overflows.
+constexpr std::int64_t written_exponent_cap = 100000000000000000;
 
 struct Decimal {
     bool negative = false;
@@ -70,7 +81,7 @@ bool parse(std::string_view s, Decimal& d)
             return false;
         std::int64_t e = 0;
         for (; i < s.size() && is_digit(s[i]); ++i)
-            if (e < exponent_cap)
+            if (e < written_exponent_cap)
                 e = e * 10 + (s[i] - '0');
         d.exponent += minus ? -e : e;
     }
@@ -118,3 +129,5 @@ double read_number(std::string_view text)
         return 0;
     return d.negative ? -v : v;
 }
+
+}  // namespace foot

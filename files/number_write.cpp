@@ -1,8 +1,10 @@
-#include "number.h"
+#include "files/number.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+
+namespace foot {
 
 namespace {
 
@@ -115,10 +117,9 @@ std::size_t write_f53(double value, char* out)
     out[n++] = '.';
     for (int i = r.point + 1; i <= r.point + 3; ++i)
         out[n++] = digit_at(r, i);
-    while (n < 5) {  // right-aligned in five places
-        std::memmove(out + 1, out, n);
-        out[0] = ' ';
-        ++n;
-    }
+    // "%5.3f" pads to five places, but a finite value never needs it: one
+    // digit before the point, the point and three decimals make five.
     return n;
 }
+
+}  // namespace foot

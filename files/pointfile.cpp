@@ -1,8 +1,10 @@
-#include "pointfile.h"
+#include "files/pointfile.h"
 
-#include "number.h"
+#include "files/number.h"
 
 #include <cstring>
+
+namespace foot {
 
 namespace {
 
@@ -115,3 +117,5 @@ bool read_point_file(std::FILE* fp1, PointFile& points)
     points = reader.points();
     return true;
 }
+
+}  // namespace foot

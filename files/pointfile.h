@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string_view>
 
+namespace foot {
+
 struct PointFile {
     double bpx = 0, bpy = 0;  // hp1, start point
     double hpx = 0, hpy = 0;  // hp2, direction point
@@ -50,3 +52,5 @@ PointFile read_points(std::string_view bytes);
 // Reads an open file to its end (or its Ctrl-Z). False on a read error,
 // which includes a directory opened as a file.
 bool read_point_file(std::FILE* fp1, PointFile& points);
+
+}  // namespace foot

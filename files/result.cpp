@@ -1,9 +1,11 @@
-#include "result.h"
+#include "files/result.h"
 
-#include "number.h"
+#include "files/number.h"
 
 #include <cmath>
 #include <cstring>
+
+namespace foot {
 
 namespace {
 
@@ -66,11 +68,11 @@ void write_segment(ResultFile& out, double y1, double x1, double y2, double x2)
     put(out, line.text, line.n);
 }
 
-void write_station(ResultFile& out, bool tagged, double y, double x, double zero,
+void write_station(ResultFile& out, StationTag tag, double y, double x, double zero,
                    double station)
 {
     Line line;
-    if (tagged)
+    if (tag == StationTag::ch)
         line.add("ch ");
     line.add_e(y);
     line.add(" ");
@@ -100,3 +102,5 @@ bool result_close(ResultFile& out)
     out.fp2 = nullptr;
     return ok;
 }
+
+}  // namespace foot

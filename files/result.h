@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+namespace foot {
+
 enum class Message {
     parameter,  // please give the clothoid parameter
     no_answer,  // it cannot be worked out
@@ -23,10 +25,15 @@ struct ResultFile {
 bool result_open(ResultFile& out);
 void write_message(ResultFile& out, Message message);
 void write_segment(ResultFile& out, double y1, double x1, double y2, double x2);
-// tagged: the "ch" record of an answer; untagged: the start-point record.
-void write_station(ResultFile& out, bool tagged, double y, double x, double zero,
+enum class StationTag {
+    ch,        // the station record of an answer
+    untagged,  // the start-point station record
+};
+void write_station(ResultFile& out, StationTag tag, double y, double x, double zero,
                    double station);
 // Closes the file; false when a write or the close has failed.
 bool result_close(ResultFile& out);
 // A message record alone: writes it and closes the file.
 void result_message(ResultFile& out, Message message);
+
+}  // namespace foot

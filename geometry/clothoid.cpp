@@ -1,14 +1,16 @@
-#include "geometry.h"
+#include "geometry/clothoid_point.h"
 
 #include <cmath>
 #include <cstdint>
 
-Cloth cloth;
+namespace foot {
 
-int clothoid_series(double t, double& x, double& y)
+// Frozen order: the next term is (2k+1)*t*z / (2k+3) / (k+1), two divisions
+// in that order; joining them changes last bits of X and Y.
+Series clothoid_series(double t)
 {
-    x = 1;
-    y = t / 3;
+    double x = 1;
+    double y = t / 3;
     double z = -y;
     std::int16_t k = 1;
     std::int16_t sw = 0;
@@ -28,32 +30,31 @@ int clothoid_series(double t, double& x, double& y)
         k = static_cast<std::int16_t>(k + 1);
         ++passes;
     }
-    return passes;
+    return Series{x, y, passes};
 }
 
-double clothoid(double a, double l)
+ClothPoint clothoid_point(double a, double l, const Cloth& previous)
 {
-    if (a == 0 || l == 0) {
-        cloth.a = 0;
-        cloth.l = 0;
-        cloth.r = 0;
-        cloth.t = 0;
-        cloth.x = 0;
-        cloth.y = 0;
-        return 0;
-    }
-    double r = a * a / l;
-    double t = l / 2 / r;
-    double x, y;
-    clothoid_series(t, x, y);
-    double ul = std::sqrt(2 * std::fabs(t));  // L/A
-    cloth.x = a * ul * x;
-    cloth.y = a * ul * y;
-    cloth.a = a;
-    cloth.r = r;
-    cloth.l = l;
-    cloth.t = t;
-    cloth.xm = cloth.x - (cloth.a / ul) * std::sin(cloth.t);
-    cloth.dr = (std::cos(cloth.t) - 1) * (cloth.a / ul) + cloth.y;
-    return r;
+    if (a == 0 || l == 0)
+        return ClothPoint{Cloth{0, 0, 0, 0, 0, 0, previous.xm, previous.dr}, Turn{1, 0}};
+    // Frozen order: r = a*a/l, t = l/2/r, X = a*ul*x; each regrouping
+    // (a/l*a, l*l/(2*a*a), a*(ul*x)) changes last bits.
+    const double r = a * a / l;
+    const double t = l / 2 / r;
+    const Series series = clothoid_series(t);
+    const double ul = std::sqrt(2 * std::fabs(t));  // L/A
+    const double x = a * ul * series.x;
+    const double y = a * ul * series.y;
+    const double sin_t = std::sin(t);
+    const double cos_t = std::cos(t);
+    const double xm = x - (a / ul) * sin_t;
+    const double dr = (cos_t - 1) * (a / ul) + y;
+    return ClothPoint{Cloth{a, l, r, t, x, y, xm, dr}, Turn{cos_t, sin_t}};
 }
+
+Cloth clothoid(double a, double l, const Cloth& previous)
+{
+    return clothoid_point(a, l, previous).cloth;
+}
+
+}  // namespace foot

@@ -1,44 +1,64 @@
-#include "geometry.h"
+#include "geometry/geometry.h"
 
 #include <cmath>
 
-Henkan henkan;
-Pol pol;
+namespace foot {
 
-void wl_henkan(double a, double x0, double y0, double x, double y)
+// Frozen order: cos(a)*(x - x0) + sin(a)*(y - y0), then sin(a)*(x0 - x) + cos(a)*(y - y0).
+Henkan wl_henkan(double a, double x0, double y0, double x, double y)
 {
-    // Arguments may be fields of henkan: read them all before writing.
-    double lx = std::cos(a) * (x - x0) + std::sin(a) * (y - y0);
-    double ly = std::sin(a) * (x0 - x) + std::cos(a) * (y - y0);
-    henkan.x = lx;
-    henkan.y = ly;
+    return wl_henkan(turn(a), x0, y0, x, y);
 }
 
-void lw_henkan(double a, double x0, double y0, double x, double y)
+// Frozen order: x*cos(-a) + y*sin(-a), then plus x0; (-x)*sin(-a) + y*cos(a), then plus y0.
+Henkan lw_henkan(double a, double x0, double y0, double x, double y)
 {
-    double wx = x * std::cos(-a) + y * std::sin(-a);
+    return lw_henkan(frame(a), x0, y0, x, y);
+}
+
+Turn turn(double a)
+{
+    return Turn{std::cos(a), std::sin(a)};
+}
+
+// cos(-a) and sin(-a) are kept apart from cos(a) and -sin(a): not every C
+// library makes them equal to the last bit.
+Frame frame(double a)
+{
+    return Frame{turn(a), std::cos(-a), std::sin(-a)};
+}
+
+Henkan wl_henkan(const Turn& f, double x0, double y0, double x, double y)
+{
+    const double lx = f.cos_a * (x - x0) + f.sin_a * (y - y0);
+    const double ly = f.sin_a * (x0 - x) + f.cos_a * (y - y0);
+    return Henkan{lx, ly};
+}
+
+Henkan lw_henkan(const Frame& f, double x0, double y0, double x, double y)
+{
+    double wx = x * f.cos_minus_a + y * f.sin_minus_a;
     wx = wx + x0;
-    double wy = (-x) * std::sin(-a) + y * std::cos(a);
+    double wy = (-x) * f.sin_minus_a + y * f.turn.cos_a;
     wy = wy + y0;
-    henkan.x = wx;
-    henkan.y = wy;
+    return Henkan{wx, wy};
 }
 
-double pola(double x, double y)
+Pol pola(double x, double y)
 {
-    pol.x = x;
-    pol.y = y;
     // Keep atan2 away from y = 0, so that a negative zero never gives -pi.
+    double a;
     if (y == 0)
-        pol.a = x >= 0 ? 0 : std::atan2(0.0, -1.0);
+        a = x >= 0 ? 0 : pi;
     else
-        pol.a = std::atan2(y, x);
-    pol.l = std::sqrt(x * x + y * y);
-    return pol.a;
+        a = std::atan2(y, x);
+    const double l = std::sqrt(x * x + y * y);
+    return Pol{a, l, x, y};
 }
 
-void rec(double l, double a)
+Pol rec(const Pol& pol, double l, double a)
 {
-    pol.x = l * std::cos(a);
-    pol.y = l * std::sin(a);
+    return Pol{pol.a, pol.l, l * std::cos(a), l * std::sin(a)};
 }
+
+}  // namespace foot

@@ -1,15 +1,18 @@
-#include "solver.h"
+#include "solver/solver.h"
 
-#include "../geometry/geometry.h"
+#include "geometry/clothoid_point.h"
 
 #include <cmath>
+
+namespace foot {
 
 namespace {
 
 // Estimates kept to notice an iteration that has started to repeat itself.
 constexpr int remembered = 8;
 // A repeating iteration whose tangent distance is this small has come to
-// rest at the accuracy of the evaluation: take it as converged.
+// rest at the accuracy of the evaluation (its series jumps by up to 1e-8 L):
+// take it as converged.
 constexpr double rest_tolerance = 1e-6;
 
 struct History {
@@ -19,7 +22,7 @@ struct History {
     void add(double value) { l[count++ % remembered] = value; }
     bool holds(double value) const
     {
-        int n = count < remembered ? count : remembered;
+        const int n = count < remembered ? count : remembered;
         for (int i = 0; i < n; ++i)
             if (l[i] == value)
                 return true;
@@ -27,53 +30,64 @@ struct History {
     }
 };
 
-enum class Walk { converged, refused };
-
-// Corrects l until the subject point (x, y) lies on the normal; leaves the
-// final estimate in l.
-Walk iterate(const Question& q, double x, double y, double& l)
+Foot refused(Reason reason, double l, int passes)
 {
-    History history;
-    int passes = 0;
-    while (std::fabs(henkan.x) > 1e-9) {
-        if (passes++ == pass_limit)
-            return Walk::refused;
-        clothoid(q.a, l);
-        if (cloth.t > q.pi / 2)
-            return Walk::refused;
-        wl_henkan(cloth.t, cloth.x, cloth.y, x, y);
-        history.add(l);
-        // Arc to the radial line through the subject point on the osculating circle.
-        l = l + cloth.r * std::atan(henkan.x / (cloth.r - henkan.y));
-        if (history.holds(l))
-            return std::fabs(henkan.x) <= rest_tolerance ? Walk::converged : Walk::refused;
-    }
-    return Walk::converged;
+    return Foot{reason, 0, 0, l, passes};
 }
 
 }  // namespace
 
-bool find_foot(const Question& q, double& l)
+Foot solve(const Question& q)
 {
-    // The point file is 1000 times finer than the unit of A.
-    double x = henkan.x / 1000;
-    double y = henkan.y * q.curve / 1000;
-    l = x;
-    if (iterate(q, x, y, l) == Walk::refused)
-        return false;
-    clothoid(q.a, l);
-    lw_henkan(q.angle, q.bpx, q.bpy, cloth.x * 1000, cloth.y * q.curve * 1000);
-    return std::isfinite(henkan.x) && std::isfinite(henkan.y) && std::isfinite(l);
+    return solve(q, frame(q.angle));
 }
 
-int normal_foot(const Question& q, ResultFile& fp2)
+Foot solve(const Question& q, const Frame& main_tangent)
 {
-    double l;
-    if (!find_foot(q, l)) {
-        result_message(fp2, Message::no_answer);
-        return 1;
+    // The subject point in the main tangent's frame, file units.
+    Henkan henkan = wl_henkan(main_tangent.turn, q.bpx, q.bpy, q.sx, q.sy);
+    if (henkan.x < 0)
+        return Foot{Reason::behind, 0, 0, 0, 0};
+    if (henkan.x == 0)
+        return Foot{Reason::start_normal, q.bpx, q.bpy, 0, 0};
+
+    // Step 1: to the unit of A (the point file is 1000 times finer), mirrored
+    // when the curve bends to -y. Step 2: the first estimate.
+    const double x = henkan.x / 1000;
+    const double y = henkan.y * q.curve / 1000;
+    double l = x;
+    Cloth cloth{};
+    History history;
+    int passes = 0;
+    // Step 3: the first test is on the file-unit distance, later ones on the
+    // distance along the tangent found by the previous pass.
+    while (std::fabs(henkan.x) > 1e-9) {
+        if (passes == pass_limit)
+            return refused(Reason::no_rest, l, passes);
+        ++passes;
+        const ClothPoint point = clothoid_point(q.a, l, cloth);
+        cloth = point.cloth;
+        if (cloth.t > pi / 2)
+            return refused(passes == 1 ? Reason::first_past_right_angle
+                                       : Reason::later_past_right_angle,
+                           l, passes);
+        henkan = wl_henkan(point.tangent, cloth.x, cloth.y, x, y);
+        history.add(l);
+        // Step 3.4, frozen order: the arc on the osculating circle to the
+        // radial line through the subject point.
+        l = l + cloth.r * std::atan(henkan.x / (cloth.r - henkan.y));
+        if (history.holds(l)) {
+            if (std::fabs(henkan.x) > rest_tolerance)
+                return refused(Reason::no_rest, l, passes);
+            break;
+        }
     }
-    write_segment(fp2, henkan.y, henkan.x, q.sy, q.sx);
-    write_station(fp2, true, henkan.y, henkan.x, q.zero, l);
-    return result_close(fp2) ? 0 : 255;
+    // Steps 4 and 5: the foot afresh at the final estimate, back in the world.
+    cloth = clothoid(q.a, l, cloth);
+    const Henkan foot = lw_henkan(main_tangent, q.bpx, q.bpy, cloth.x * 1000,
+                                  cloth.y * q.curve * 1000);
+    const bool finite = std::isfinite(foot.x) && std::isfinite(foot.y) && std::isfinite(l);
+    return Foot{finite ? Reason::answer : Reason::not_finite, foot.x, foot.y, l, passes};
 }
+
+}  // namespace foot

@@ -1,31 +1,57 @@
-// The normal-foot iteration: walks along the clothoid to the point whose
-// normal passes through the subject point, and writes the answer.
+// The normal foot of one question, as a pure function: the clothoid and the
+// subject point in, the foot and its station out, or the reason there is none.
+//
+//   solve(q)         reason                   foot x, y (world, file units) and l
+//   ---------------  -----------------------  -----------------------------------
+//   ahead, found     answer                   the foot; l its station
+//   on start normal  start_normal             the start point; l = 0
+//   behind           behind                   0, 0, 0
+//   refused          first_past_right_angle,  the last estimate in l; x, y 0
+//                    later_past_right_angle,
+//                    no_rest
+//   numbers blew up  not_finite               what the numbers were
+//
+// The start normal's test is on the computed tangent coordinate: exactly 0
+// along +x, a rounding residue in other directions, and its sign decides.
 #pragma once
 
-#include "../files/result.h"
+#include "geometry/geometry.h"
 
-// What the driver hands over: the clothoid (a > 0, bending to the curve side
-// of the main tangent at angle), the start point, the subject point, and the
-// subject point in the main tangent's frame, still in henkan (henkan.x > 0).
+namespace foot {
+
+// One question: a clothoid of parameter a > 0 bending to the side curve (+1:
+// towards +y of the main tangent's frame, -1: towards -y), starting at
+// (bpx, bpy) along angle, and the subject point (sx, sy), in file units.
 struct Question {
     double a;
-    double curve;  // +1 or -1
+    double curve;
     double angle;
-    double pi;
-    double zero;
     double bpx, bpy;
     double sx, sy;
 };
 
-// The iteration alone: true with the foot in henkan (world coordinates, file
-// units) and its station in l; false when there is no answer, including one
-// whose numbers would not be finite.
-bool find_foot(const Question& q, double& l);
+enum class Reason {
+    answer,
+    start_normal,            // the subject point lies on the start point's normal
+    behind,                  // it lies behind the start point
+    first_past_right_angle,  // the first estimate lies past the right angle
+    later_past_right_angle,  // a later estimate does
+    no_rest,                 // the pass bound, or a repeat away from rest
+    not_finite,              // the foot or its station is not a finite number
+};
 
-// Writes the answer (segment and "ch" station record) or the no-answer
-// message, closes the result file and returns the run's status: 0 after an
-// answer (255 when writing it failed), 1 after the message.
-int normal_foot(const Question& q, ResultFile& fp2);
+struct Foot {
+    Reason reason;
+    double x, y;  // world, file units
+    double l;     // station, unit of A
+    int passes;   // corrections made
+};
 
-// Passes after which an iteration that has not ended gets the message.
+Foot solve(const Question& q);
+// The same with the main tangent's frame computed once for many subject points.
+Foot solve(const Question& q, const Frame& main_tangent);
+
+// Passes after which an iteration that has not ended is refused.
 inline constexpr int pass_limit = 10000;
+
+}  // namespace foot

@@ -1,5 +1,6 @@
 // End to end: the real executable, run in a fresh directory per case; its
 // temp.txt, standard output and status are compared byte for byte.
+#include "questions.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,13 @@ struct Case {
     std::string out;
     int status;
 };
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+    for (const std::string& arg : c.args)
+        *os << ' ' << arg;
+}
 
 class Runs : public testing::TestWithParam<Case> {};
 
@@ -263,37 +272,7 @@ TEST(Run, ALongLineOfSeveralMegabytes)
 // Generated questions of drawing size, answered once by this build and kept
 // in a fixture: every build on every platform must give the same bytes.
 // FOOT_RECORD=1 writes the fixture afresh instead of comparing.
-struct Generated {
-    std::string point_file, parameter;
-};
-
-std::vector<Generated> generated_questions()
-{
-    std::uint64_t state = 1220;
-    auto uniform = [&state](double lo, double hi) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
-    };
-    const double pi = std::atan2(0.0, -1.0);
-    std::vector<Generated> set;
-    for (int i = 0; i < generated_count; ++i) {
-        double a = std::round(uniform(20, 500) * 10) / 10;
-        double bx = uniform(-5e5, 5e5), by = uniform(-5e5, 5e5);
-        // Every fourth direction lies on an axis or a diagonal.
-        double angle = i % 4 == 0 ? std::floor(uniform(0, 8)) * pi / 4 : uniform(-pi, pi);
-        double along = (i % 16 == 0 ? 0 : uniform(0, 1.9)) * a * 1000;
-        double across = uniform(-1.2, 1.2) * a * 1000;
-        double c = std::cos(angle), s = std::sin(angle);
-        char text[256];
-        std::snprintf(text, sizeof text, "hp1 %.3f %.3f\r\nhp2 %.3f %.3f\r\nhp3 %.3f %.3f\r\n", by,
-                      bx, by + 1000 * s, bx + 1000 * c, by + along * s + across * c,
-                      bx + along * c - across * s);
-        char parameter[32];
-        std::snprintf(parameter, sizeof parameter, "%s%.1f", uniform(0, 1) < 0.5 ? "-" : "", a);
-        set.push_back({text, parameter});
-    }
-    return set;
-}
+using foot::generated::generated_questions;
 
 const std::string generated_fixture = FIXTURES "/generated-answers.txt";
 
@@ -307,7 +286,7 @@ class GeneratedQuestions : public testing::TestWithParam<int> {};
 
 TEST_P(GeneratedQuestions, GiveTheRecordedBytes)
 {
-    std::vector<Generated> set = generated_questions();
+    const std::vector<foot::generated::GeneratedQuestion> set = generated_questions(generated_count);
     std::string fixture = Scratch::read_file(generated_fixture);
     bool recording = std::getenv("FOOT_RECORD") != nullptr;
     std::string recorded;

@@ -8,16 +8,39 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace {
 
 using namespace std::string_literals;
+using namespace foot;
 
 struct ReadCase {
     std::string text;
     double value;
 };
+
+// Text as a reader sees it: printable bytes as they are, others in hex, and
+// a long text cut short.
+std::string shown(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < 60; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
+    if (text.size() > 60)
+        out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << '"' << shown(c.text) << "\" -> " << c.value;
+}
 
 class ReadNumber : public testing::TestWithParam<ReadCase> {};
 
@@ -68,12 +91,26 @@ INSTANTIATE_TEST_SUITE_P(Rounding, ReadNumber, testing::Values(
     ReadCase{"9007199254740993" + std::string(900, '0') + "e-900", 9007199254740992.0},
     ReadCase{"0.1000000000000000055511151231257827021181583404541015625", 0.1},
     ReadCase{"0." + std::string(400, '0') + "1e401", 1},
+    // Texts of any length: the places of the digits and the exponent both count.
+    ReadCase{"0." + std::string(1000000, '0') + "1e1000000", 0.1},
+    ReadCase{"1" + std::string(1000000, '0') + "e-1000000", 1},
+    ReadCase{"0." + std::string(1000000, '0') + "1", 0},
+    ReadCase{"1e1000000", DBL_MAX},
+    ReadCase{"-1e" + std::string(1000, '9'), -DBL_MAX},
+    ReadCase{"1e-" + std::string(1000, '9'), 0},
     ReadCase{"1234567890123456789012345", 1234567890123456789012345.0}));
 
 struct WriteCase {
     double value;
     const char* text;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    char hex[40];
+    std::snprintf(hex, sizeof hex, "%a", c.value);
+    *os << hex << " -> \"" << c.text << '"';
+}
 
 class WriteE : public testing::TestWithParam<WriteCase> {};
 class WriteF53 : public testing::TestWithParam<WriteCase> {};
@@ -166,6 +203,11 @@ PointFile without(PointFile p, int which)
 }
 
 const PointFile worked = points(1000, 2000, 1000, 12000, 5000, 30000);
+
+void PrintTo(const PointCase& c, std::ostream* os)
+{
+    *os << c.name << ": \"" << shown(c.bytes) << '"';
+}
 
 class ReadPoints : public testing::TestWithParam<PointCase> {};
 

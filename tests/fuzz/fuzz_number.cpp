@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+using namespace foot;
+
 namespace {
 
 // Digits, point, sign and e only, and not starting with white space: then a

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+using namespace foot;
+
 namespace {
 
 bool same(const PointFile& a, const PointFile& b)

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     std::remove("temp.txt");
     workspace->write("p.txt", points);
     const char* argv[] = {"clothoid-foot", "p.txt", parameter.c_str(), nullptr};
-    int status = run(3, argv, stdout);
+    int status = foot::run(3, argv, stdout);
     std::string temp = workspace->read("temp.txt");
     std::string fault = result_fault(status, temp, parameter_message, no_answer_message);
     if (!fault.empty()) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+using namespace foot;
+
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
     if (size < sizeof(double))

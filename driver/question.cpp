@@ -1,0 +1,28 @@
+#include "driver/question.h"
+
+#include "geometry/geometry.h"
+
+#include <cmath>
+
+namespace foot {
+
+Posed pose(const PointFile& p, double parameter)
+{
+    const Pol pol = pola(p.hpx - p.bpx, p.hpy - p.bpy);
+    const double angle = pol.a;
+    double a = parameter;
+    double curve = 1;
+    if (a < 0) {
+        curve = -1;
+        a = std::fabs(a);
+    }
+    const Question q{.a = a, .curve = curve, .angle = angle, .bpx = p.bpx, .bpy = p.bpy,
+                     .sx = p.sx, .sy = p.sy};
+    if (a == 0)
+        return Posed{Setup::no_parameter, q};
+    if (!p.have_hp1 || !p.have_hp2)
+        return Posed{Setup::no_clothoid, q};
+    return Posed{Setup::ready, q};
+}
+
+}  // namespace foot

@@ -1,0 +1,26 @@
+// The question a point file and a parameter pose: the clothoid with its
+// turning side, and the subject point.
+//
+//   pose(points, parameter)          setup
+//   -------------------------------  -------------
+//   parameter 0 (or none)            no_parameter  (tested first)
+//   hp1 or hp2 missing or short      no_clothoid
+//   otherwise                        ready, with q filled in (hp3 as it stands)
+#pragma once
+
+#include "files/pointfile.h"
+#include "solver/solver.h"
+
+namespace foot {
+
+enum class Setup { ready, no_parameter, no_clothoid };
+
+struct Posed {
+    Setup setup;
+    Question q;
+};
+
+// The sign of parameter is the turning side; q.a is its size.
+Posed pose(const PointFile& points, double parameter);
+
+}  // namespace foot
