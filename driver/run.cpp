@@ -1,7 +1,9 @@
 #include "driver/run.h"
 
+#include "driver/options.h"
 #include "driver/question.h"
 #include "files/number.h"
+#include "files/open.h"
 #include "files/pointfile.h"
 #include "files/result.h"
 #include "solver/solver.h"
@@ -22,9 +24,9 @@ int cannot_open(std::FILE* out, const char* name)
 
 // Opens, reads and closes the point file; a file that opens but can't be
 // read counts as one that can't be opened.
-bool read_question(const char* name, PointFile& points)
+bool read_question(const FileName& name, PointFile& points)
 {
-    std::FILE* fp1 = std::fopen(name, "rb");
+    std::FILE* fp1 = open_file(name, Access::read);
     if (fp1 == nullptr)
         return false;
     const bool ok = read_point_file(fp1, points);
@@ -32,24 +34,26 @@ bool read_question(const char* name, PointFile& points)
     return ok;
 }
 
+// Status 1 after a message, 255 when it could not be written completely.
 int message(ResultFile& fp2, Message text)
 {
-    result_message(fp2, text);
-    return 1;
+    return result_message(fp2, text) ? 1 : 255;
 }
 
-}  // namespace
-
-int run(int argc, const char* const* argv, std::FILE* out)
+// The two-argument run; nothing after A is ever read.
+int point_run(const CommandLine& command, int first, std::FILE* out)
 {
     constexpr double zero = 0;
+    const int argc = command.argc - first + 1;
+    const char* const* argv = command.argv + first - 1;
     const double a = argc > 2 && argv[2] != nullptr ? read_number(argv[2]) : 0;
 
     const char* name = argc > 1 ? argv[1] : nullptr;
     PointFile p;
     if (name == nullptr)
         return cannot_open(out, "(null)");
-    if (!read_question(name, p))
+    const wchar_t* wide = command.wide_argv != nullptr ? command.wide_argv[first] : nullptr;
+    if (!read_question(FileName{name, wide}, p))
         return cannot_open(out, name);
 
     ResultFile fp2;
@@ -67,8 +71,7 @@ int run(int argc, const char* const* argv, std::FILE* out)
     case Reason::start_normal:
         write_segment(fp2, p.bpy, p.bpx, p.sy, p.sx);
         write_station(fp2, StationTag::untagged, p.bpy, p.bpx, zero, zero);
-        result_close(fp2);
-        return 1;
+        return result_close(fp2) ? 1 : 255;
     case Reason::answer:
         write_segment(fp2, foot.y, foot.x, p.sy, p.sx);
         write_station(fp2, StationTag::ch, foot.y, foot.x, zero, foot.l);
@@ -81,6 +84,37 @@ int run(int argc, const char* const* argv, std::FILE* out)
         break;
     }
     return message(fp2, Message::no_answer);
+}
+
+int print(std::FILE* stream, const char* text)
+{
+    std::fputs(text, stream);
+    return std::fflush(stream) == 0 && !std::ferror(stream) ? 0 : 255;
+}
+
+}  // namespace
+
+int run(const CommandLine& command, const Streams& io)
+{
+    const Options options = parse_options(command.argc, command.argv);
+    switch (options.mode) {
+    case Mode::help:
+        return print(io.out, usage_text);
+    case Mode::version:
+        return print(io.out, version_text);
+    case Mode::refused:
+        std::fprintf(io.err, "%s\n", options.error.c_str());
+        std::fflush(io.err);
+        return 1;
+    case Mode::point_run:
+        break;
+    }
+    return point_run(command, options.positional, io.out);
+}
+
+int run(int argc, const char* const* argv, std::FILE* out)
+{
+    return run(CommandLine{argc, argv}, Streams{stdin, out, stderr});
 }
 
 }  // namespace foot

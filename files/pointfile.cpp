@@ -64,11 +64,16 @@ void PointReader::put(char c)
 
 void PointReader::feed(std::string_view bytes)
 {
+    feed_decoded(marks_.decode(bytes, decoded_));
+}
+
+void PointReader::feed_decoded(std::string_view bytes)
+{
     for (char c : bytes) {
         if (ended_)
             return;
         if (c == ctrl_z) {
-            finish();
+            flush();
             ended_ = true;
             return;
         }
@@ -85,6 +90,14 @@ void PointReader::feed(std::string_view bytes)
 }
 
 void PointReader::finish()
+{
+    if (ended_)
+        return;
+    feed_decoded(marks_.finish(decoded_));
+    flush();
+}
+
+void PointReader::flush()
 {
     if (ended_)
         return;

@@ -2,13 +2,17 @@
 // and "hp3 y x" (subject point), y before x, in any order; other lines are
 // skipped and the last line of a keyword wins.
 //
-// Bytes are taken as a DOS text file: the first Ctrl-Z ends the contents, a CR
+// A byte-order mark at the start is read by the rule of files/marks.h; then
+// bytes are taken as a DOS text file: the first Ctrl-Z ends the contents, a CR
 // directly before LF is dropped, lines are read in pieces of at most 255 bytes
 // (LF included) and a NUL ends the usable content of its piece.
 #pragma once
 
+#include "files/marks.h"
+
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace foot {
@@ -33,9 +37,13 @@ public:
     bool ended() const { return ended_; }  // Ctrl-Z seen: the rest is not read
 
 private:
+    void feed_decoded(std::string_view bytes);
+    void flush();  // the last piece, at the end of the contents
     void put(char c);
     void end_piece();
 
+    MarkDecoder marks_;
+    std::string decoded_;
     PointFile points_;
     char buff[256] = {};  // the current piece, at most 255 bytes
     std::size_t length_ = 0;

@@ -87,10 +87,10 @@ void write_station(ResultFile& out, StationTag tag, double y, double x, double z
     put(out, line.text, line.n);
 }
 
-void result_message(ResultFile& out, Message message)
+bool result_message(ResultFile& out, Message message)
 {
     write_message(out, message);
-    result_close(out);
+    return result_close(out);
 }
 
 bool result_close(ResultFile& out)

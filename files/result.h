@@ -33,7 +33,8 @@ void write_station(ResultFile& out, StationTag tag, double y, double x, double z
                    double station);
 // Closes the file; false when a write or the close has failed.
 bool result_close(ResultFile& out);
-// A message record alone: writes it and closes the file.
-void result_message(ResultFile& out, Message message);
+// A message record alone: writes it and closes the file; false when a write
+// or the close has failed.
+bool result_message(ResultFile& out, Message message);
 
 }  // namespace foot

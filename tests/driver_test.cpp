@@ -1,6 +1,7 @@
 // End to end: the real executable, run in a fresh directory per case; its
 // temp.txt, standard output and status are compared byte for byte.
 #include "questions.h"
+#include "utf16.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ struct Outcome {
     int status;
     std::string out;
     std::optional<std::string> temp;  // none when there is no temp.txt file
+    std::string err;
 };
 
 // The executable under test: this build's, or FOOT_TOOL (the Windows build,
@@ -42,8 +44,12 @@ std::vector<std::string> command()
     return c;
 }
 
+// Runs the tool in dir with standard input from the file stdin.bin there
+// (empty when there is none).
 Outcome run_tool(const Scratch& dir, const std::vector<std::string>& args)
 {
+    if (!dir.exists("stdin.bin"))
+        dir.write("stdin.bin", "");
     std::vector<std::string> words = command();
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -52,15 +58,19 @@ Outcome run_tool(const Scratch& dir, const std::vector<std::string>& args)
     argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
+        int in = ::open((dir.path() / "stdin.bin").c_str(), O_RDONLY);
         int out = ::open((dir.path() / "stdout.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || ::dup2(out, 1) < 0 || ::chdir(dir.path().c_str()) != 0)
+        int err = ::open((dir.path() / "stderr.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0
+            || ::dup2(err, 2) < 0 || ::chdir(dir.path().c_str()) != 0)
             ::_exit(127);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     int raw = 0;
     ::waitpid(pid, &raw, 0);
-    Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.read("stdout.bin"), std::nullopt};
+    Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.read("stdout.bin"), std::nullopt,
+              dir.read("stderr.bin")};
     std::filesystem::path temp = dir.path() / "temp.txt";
     if (std::filesystem::is_regular_file(temp))
         o.temp = dir.read("temp.txt");
@@ -161,6 +171,87 @@ INSTANTIATE_TEST_SUITE_P(CannotOpen, Runs, testing::Values(
     Case{"point_file_is_a_directory", worked_file, {".", "100"}, earlier, "cannot open : .\r\n", 1}),
     name_of);
 
+// Point files as Windows' own tools write them: a byte-order mark first.
+const std::u16string worked16 = u"hp1 1000.0 2000.0\r\nhp2 1000.0 12000.0\r\nhp3 5000.0 30000.0\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Marks, Runs, testing::Values(
+    Case{"utf8_mark", utf8_mark + worked_file, {"p.txt", "100"}, worked_answer, "", 0},
+    Case{"utf16le_mark_crlf", utf16le_mark + utf16(worked16, ByteOrder::little), {"p.txt", "100"},
+         worked_answer, "", 0},
+    Case{"utf16be_mark", utf16be_mark + utf16(worked16, ByteOrder::big), {"p.txt", "100"},
+         worked_answer, "", 0},
+    Case{"utf16_japanese_title",
+         utf16le_mark + utf16(u"\u30af\u30ed\u30bd\u30a4\u30c9\u66f2\u7dda\r\n" + worked16, ByteOrder::little),
+         {"p.txt", "100"}, worked_answer, "", 0},
+    Case{"mark_in_mid_file", worked_file + utf8_mark + "hp3 1 -5\r\n", {"p.txt", "100"},
+         worked_answer, "", 0},
+    Case{"mark_alone", utf16le_mark, {"p.txt", "100"}, no_answer_message, "", 1},
+    Case{"odd_last_byte", utf16le_mark + utf16(worked16, ByteOrder::little) + "\x0D", {"p.txt", "100"},
+         worked_answer, "", 0},
+    Case{"mark_then_zero_parameter", utf16le_mark + utf16(worked16, ByteOrder::little), {"p.txt", "0"},
+         parameter_message, "", 1}),
+    name_of);
+
+// Options are read only when the first argument is one.
+TEST(Options, HelpAndVersion)
+{
+    Scratch dir;
+    dir.write("temp.txt", earlier);
+    for (auto args : {std::vector<std::string>{"--help"}, {"--help", "p.txt", "100"},
+                      {"--version", "--help"}, {"--help", "--bogus"}}) {
+        const Outcome o = run_tool(dir, args);
+        EXPECT_EQ(o.status, 0) << args[0];
+        EXPECT_EQ(o.out.rfind("usage: clothoid-foot POINTFILE A\n", 0), 0u) << o.out;
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.temp, earlier);
+    }
+    const Outcome o = run_tool(dir, {"--version"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "clothoid-foot " FOOT_VERSION "\n");
+}
+
+TEST(Options, AnUnknownOptionIsRefused)
+{
+    Scratch dir;
+    dir.write("temp.txt", earlier);
+    const Outcome o = run_tool(dir, {"--version", "--bogus"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "clothoid-foot: unknown option --bogus\n");
+    EXPECT_EQ(o.temp, earlier);
+}
+
+// A first argument that begins with -- but is no option names the point file;
+// an option anywhere else is the parameter or is never read.
+TEST(Options, OnlyTheFirstArgumentCanStartThem)
+{
+    Scratch dir;
+    dir.write("--points.txt", worked_file);
+    Outcome o = run_tool(dir, {"--points.txt", "100"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.temp, worked_answer);
+    dir.write("p.txt", worked_file);
+    o = run_tool(dir, {"p.txt", "100", "--help"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.temp, worked_answer);
+    o = run_tool(dir, {"p.txt", "--help"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.temp, parameter_message);
+}
+
+// A name outside the system's code page opens too (on Windows through its
+// UTF-16 form).
+TEST(Run, AJapaneseFileName)
+{
+    Scratch dir;
+    dir.write("\xE7\x82\xB9\xE7\xBE\xA4.txt", worked_file);  // 点群.txt
+    const Outcome o = run_tool(dir, {"\xE7\x82\xB9\xE7\xBE\xA4.txt", "100"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.temp, worked_answer);
+}
+
 // A direction point on the start point gives the main tangent along +x.
 TEST(Run, DirectionPointOnTheStartPoint)
 {
@@ -207,10 +298,12 @@ TEST(Run, AFullDiskNeverClaimsSuccess)
     Scratch dir;
     dir.write("p.txt", worked_file);
     std::filesystem::create_symlink("/dev/full", dir.path() / "temp.txt");
-    EXPECT_EQ(run_tool(dir, {"p.txt", "100"}).status, 255);
-    EXPECT_EQ(run_tool(dir, {"p.txt", "0"}).status, 1);
+    EXPECT_EQ(run_tool(dir, {"p.txt", "100"}).status, 255);  // an answer
+    EXPECT_EQ(run_tool(dir, {"p.txt", "0"}).status, 255);    // a message
     dir.write("p.txt", "hp1 1000 2000\r\nhp2 1000 12000\r\nhp3 5000 2000\r\n");
-    EXPECT_EQ(run_tool(dir, {"p.txt", "100"}).status, 1);
+    EXPECT_EQ(run_tool(dir, {"p.txt", "100"}).status, 255);  // the start-point answer
+    dir.write("p.txt", "hp1 1000 2000\r\nhp2 1000 12000\r\nhp3 5000 1000\r\n");
+    EXPECT_EQ(run_tool(dir, {"p.txt", "100"}).status, 255);  // the no-answer message
 }
 
 TEST(Run, AnUnreadablePointFileCannotBeOpened)

@@ -2,6 +2,8 @@
 #include "files/number.h"
 #include "files/pointfile.h"
 
+#include "utf16.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -289,6 +291,48 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ReadPoints, testing::Values(
     PointCase{"lone_cr_counts",
               std::string(254, 'x') + "\r" + "hp1 7 8\nhp2 1000 12000\nhp3 5000 30000\n",
               points(7, 8, 1000, 12000, 5000, 30000)}));
+
+// A byte-order mark at the start: UTF-8's is dropped, UTF-16's makes code units.
+const std::u16string body16 = u"hp1 1000.0 2000.0\r\nhp2 1000.0 12000.0\r\nhp3 5000.0 30000.0\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Marks, ReadPoints, testing::Values(
+    PointCase{"utf8_mark", utf8_mark + body, worked},
+    PointCase{"utf16le_mark", utf16le_mark + utf16(body16, ByteOrder::little), worked},
+    PointCase{"utf16be_mark", utf16be_mark + utf16(body16, ByteOrder::big), worked},
+    PointCase{"utf16_japanese_title", utf16le_mark + utf16(u"\u30af\u30ed\u30bd\u30a4\u30c9 hp1 7 8\r\n" + body16, ByteOrder::little), worked},
+    // Units from 80 hex stand for the byte 80 hex: no digit, no space.
+    PointCase{"utf16_unit_ends_a_value", utf16le_mark + utf16(body16 + u"hp1 7\u00e98 9\u3000 1\r\n", ByteOrder::little),
+              points(7, 9, 1000, 12000, 5000, 30000)},
+    PointCase{"utf16_ctrl_z_ends_the_file", utf16le_mark + utf16(body16 + u"\x1a" u"hp1 7 8\r\n", ByteOrder::little), worked},
+    PointCase{"utf16_odd_last_byte_dropped", utf16le_mark + utf16(body16, ByteOrder::little) + "7", worked},
+    PointCase{"utf16_odd_byte_after_a_short_line", utf16be_mark + utf16(u"hp1 1000 2000\nhp2 1000 12000\nhp3 5000 3", ByteOrder::big) + "\x30",
+              points(1000, 2000, 1000, 12000, 5000, 3)},
+    PointCase{"mark_mid_file_is_ordinary", body + utf8_mark + "hp1 7 8\r\n", worked},
+    PointCase{"utf16_mark_mid_file_is_ordinary", body + utf16le_mark + "hp1 7 8\r\n", worked},
+    PointCase{"utf8_mark_alone", utf8_mark, PointFile{}},
+    PointCase{"utf16_mark_alone", utf16le_mark, PointFile{}},
+    PointCase{"half_a_mark_is_ordinary", "\xEF\xBB hp1 7 8\r\n" + body, worked},
+    PointCase{"half_a_mark_alone", "\xFF", PointFile{}},
+    PointCase{"swapped_mark_is_ordinary", "\xFE\xFE\r\n" + body, worked}));
+
+TEST(ReadPoints, MarksSplitAnywhereGiveTheSame)
+{
+    for (const std::string& bytes :
+         {utf8_mark + body, utf16le_mark + utf16(body16, ByteOrder::little) + "7",
+          utf16be_mark + utf16(body16, ByteOrder::big)}) {
+        const PointFile whole = read_points(bytes);
+        EXPECT_TRUE(whole.complete());
+        for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+            PointReader reader;
+            reader.feed(std::string_view(bytes).substr(0, cut));
+            reader.feed(std::string_view(bytes).substr(cut));
+            reader.finish();
+            EXPECT_EQ(reader.points().sx, whole.sx) << cut;
+            EXPECT_EQ(reader.points().bpy, whole.bpy) << cut;
+            EXPECT_EQ(reader.points().complete(), whole.complete()) << cut;
+        }
+    }
+}
 
 TEST(ReadPoints, FeedingInAnyChunksGivesTheSame)
 {

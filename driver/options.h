@@ -1,0 +1,33 @@
+// The command line's options. They are read only when the first argument
+// begins with "--" and is one of them; then every option stands before the
+// positional arguments. A first argument that begins with "--" but is no
+// option is a point file's name, as in the plain run.
+//
+//   parse_options(...)                       mode           positional from
+//   ---------------------------------------  -------------  ---------------
+//   no options                               point_run      1
+//   --help anywhere among the options        help           -
+//   --version                                version        -
+//   a bad option or value                    refused        - (error says which)
+//   otherwise                                point_run      after the options
+#pragma once
+
+#include <string>
+
+namespace foot {
+
+enum class Mode { point_run, help, version, refused };
+
+struct Options {
+    Mode mode = Mode::point_run;
+    int positional = 1;  // index of the first positional argument
+    std::string error;   // for refused: the line for standard error
+};
+
+Options parse_options(int argc, const char* const* argv);
+
+// What --help and --version print.
+extern const char usage_text[];
+extern const char version_text[];
+
+}  // namespace foot

@@ -1,0 +1,81 @@
+#include "files/marks.h"
+
+namespace foot {
+
+void MarkDecoder::decide()
+{
+    const unsigned char c0 = held_[0];
+    if (c0 != 0xEF && c0 != 0xFF && c0 != 0xFE) {
+        kind_ = Kind::plain;
+        return;
+    }
+    if (count_ < 2)
+        return;
+    const unsigned char c1 = held_[1];
+    if (c0 == 0xFF || c0 == 0xFE) {
+        const bool le = c0 == 0xFF && c1 == 0xFE, be = c0 == 0xFE && c1 == 0xFF;
+        kind_ = le ? Kind::utf16le : be ? Kind::utf16be : Kind::plain;
+        if (le || be)
+            count_ = 0;
+        return;
+    }
+    if (c1 != 0xBB) {
+        kind_ = Kind::plain;
+        return;
+    }
+    if (count_ < 3)
+        return;
+    kind_ = Kind::plain;
+    if (held_[2] == 0xBF)
+        count_ = 0;
+}
+
+void MarkDecoder::put_units(std::string_view in, std::string& out)
+{
+    for (char c : in) {
+        held_[count_++] = static_cast<unsigned char>(c);
+        if (count_ < 2)
+            continue;
+        count_ = 0;
+        const unsigned unit = kind_ == Kind::utf16le ? held_[0] | held_[1] << 8u
+                                                     : held_[0] << 8u | held_[1];
+        out.push_back(static_cast<char>(unit < 0x80 ? unit : 0x80));
+    }
+}
+
+std::string_view MarkDecoder::decode(std::string_view in, std::string& scratch)
+{
+    if (kind_ == Kind::plain)
+        return in;
+    scratch.clear();
+    std::size_t i = 0;
+    while (kind_ == Kind::undecided && i < in.size()) {
+        held_[count_++] = static_cast<unsigned char>(in[i++]);
+        decide();
+    }
+    in.remove_prefix(i);
+    if (kind_ == Kind::undecided)
+        return {};
+    if (kind_ == Kind::plain) {
+        if (count_ == 0)
+            return in;
+        scratch.append(reinterpret_cast<const char*>(held_), count_);
+        count_ = 0;
+        scratch.append(in);
+        return scratch;
+    }
+    put_units(in, scratch);
+    return scratch;
+}
+
+std::string_view MarkDecoder::finish(std::string& scratch)
+{
+    scratch.clear();
+    if (kind_ == Kind::undecided)
+        scratch.append(reinterpret_cast<const char*>(held_), count_);
+    count_ = 0;  // a last odd byte of UTF-16 is dropped
+    kind_ = Kind::plain;
+    return scratch;
+}
+
+}  // namespace foot
