@@ -1,0 +1,217 @@
+#include "solver/feet.h"
+
+#include "geometry/clothoid_point.h"
+#include "geometry/smooth.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace foot {
+
+namespace {
+
+// Pieces shorter than this (unit of A) are not halved further: feet closer
+// than 1e-9 A count as one, and 1e-10 leaves a factor of ten.
+constexpr double floor_length = 1e-10;
+// The rounding of g, relative to |P| + 2 (the sizes of P and of the curve's
+// point, which g subtracts): 64 units of the last place cover the series,
+// the sine and cosine and the products.
+constexpr double rounding = 64 * DBL_EPSILON;
+// A guard: the search needs a few dozen evaluations, hundreds near the
+// evolute; far more means numbers that are not finite.
+constexpr int evaluation_limit = 4000;
+// How far the tool's own clothoid may move a foot from the smooth one: its
+// series jumps by up to 1e-8 L, so 1e-6 A is a wide margin.
+constexpr double polish_margin = 1e-6;
+
+struct Node {
+    double l;         // arc length on the unit clothoid
+    double g;         // tangent distance
+    double dg;        // its derivative in l: -1 + l n
+    double n;         // distance across, towards the centre of curvature
+    double distance;  // |P - C|
+};
+
+struct Search {
+    double px, py;  // P on the unit clothoid
+    double err;     // rounding of g
+    int evaluations = 0;
+
+    Node at(double l)
+    {
+        ++evaluations;
+        const SmoothPoint c = smooth_clothoid(l * l / 2);
+        const double dx = px - c.x, dy = py - c.y;
+        const double g = dx * c.cos_t + dy * c.sin_t;
+        const double n = dy * c.cos_t - dx * c.sin_t;
+        return Node{l, g, -1 + l * n, n, std::sqrt(dx * dx + dy * dy)};
+    }
+};
+
+// The sign of g just right (side +1) or left (side -1) of a node.
+int sign_beside(const Node& n, int side)
+{
+    if (n.g > 0)
+        return 1;
+    if (n.g < 0)
+        return -1;
+    if (n.dg == 0)
+        return 1;  // a double zero is a minimum: a maximum of g is never <= 0
+    return (n.dg > 0 ? 1 : -1) * side;
+}
+
+// g > 0 inside (a, b), shown by the upper bound M of g'' on the piece.
+bool positive_inside(const Node& a, const Node& b, double err)
+{
+    const double h = b.l - a.l;
+    const double bound = a.distance + h;  // G >= |P - C| >= |g| on the piece
+    const double m = (a.n + b.n) / 2 + b.l * bound * h / 2 + b.l * b.l * bound;
+    const bool a_above = a.g > err || (a.g == 0 && a.dg > 0);
+    const bool b_above = b.g > err || (b.g == 0 && b.dg < 0);
+    if (m <= 0)
+        return a_above && b_above;  // concave: the ends decide
+    // The chord, lowered by M h^2 / 8.
+    if (a.g > err && b.g > err && (a.g < b.g ? a.g : b.g) - m * h * h / 8 > err)
+        return true;
+    // The tangent at an end, lowered by M s^2 / 2; concave, so its two ends decide.
+    const bool from_a = a_above && a.g + a.dg * h - m * h * h / 2 > err;
+    const bool from_b = b_above && b.g - b.dg * h - m * h * h / 2 > err;
+    return from_a || from_b;
+}
+
+// The single zero in (a, b), where g changes sign: Newton, kept inside the
+// bracket by halving.
+FootRoot narrow(Search& s, const Node& a, const Node& b)
+{
+    const int sign_a = sign_beside(a, 1);
+    double lo = a.l, hi = b.l;
+    double l = 0.5 * (lo + hi);
+    for (int step = 0; step < 100 && hi - lo > 1e-13 * (1 + hi); ++step) {
+        const Node n = s.at(l);
+        if (n.g == 0)
+            return FootRoot{l, l};
+        if ((n.g > 0) == (sign_a > 0))
+            lo = l;
+        else
+            hi = l;
+        double next = n.dg != 0 ? l - n.g / n.dg : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi))
+            next = 0.5 * (lo + hi);
+        l = next;
+    }
+    return FootRoot{lo, hi};
+}
+
+}  // namespace
+
+double right_angle_length(double a)
+{
+    // The tool's test: l / 2 / (a * a / l) > pi / 2 is past the right angle;
+    // it grows with l step by step, so walk from A sqrt(pi) to the last l
+    // that passes.
+    const auto passes = [a](double l) { return l / 2 / (a * a / l) <= pi / 2; };
+    if (!(a > 0) || !std::isfinite(a * a) || a * a == 0)
+        return a > 0 ? a * std::sqrt(pi) : 0;
+    double l = a * std::sqrt(pi);
+    for (int i = 0; i < 64 && !passes(l); ++i)
+        l = std::nextafter(l, 0.0);
+    for (int i = 0; i < 64 && passes(std::nextafter(l, HUGE_VAL)); ++i)
+        l = std::nextafter(l, HUGE_VAL);
+    return passes(l) ? l : 0;
+}
+
+FeetSearch search_feet(double a, double lr, double x, double y, double reached)
+{
+    FeetSearch found{};
+    Search s{x / a, y / a, 0};
+    const double hint = std::fabs(reached) / a;
+    s.err = rounding * (std::fabs(s.px) + std::fabs(s.py) + 2);
+    const double unit_lr = lr / a;
+    if (!std::isfinite(s.px) || !std::isfinite(s.py) || !(unit_lr >= 0) || !std::isfinite(s.err))
+        return found;
+
+    const auto add = [&found, a](double lo, double hi) {
+        if (found.count < max_feet)
+            found.roots[found.count++] = FootRoot{lo * a, hi * a};
+    };
+    const Node first = s.at(0);
+    if (first.g == 0)
+        add(0, 0);
+    if (unit_lr == 0) {
+        found.evaluations = s.evaluations;
+        return found;
+    }
+    const Node last = s.at(unit_lr);
+    if (last.g == 0)
+        add(last.l, last.l);
+
+    // Pieces still to settle, each with its two end nodes.
+    struct Piece {
+        Node a, b;
+    };
+    Piece stack[256];
+    int top = 0;
+    const Node middle = s.at(unit_lr / 2);
+    if (middle.g == 0)
+        add(middle.l, middle.l);
+    stack[top++] = Piece{middle, last};
+    stack[top++] = Piece{first, middle};
+    while (top > 0 && s.evaluations < evaluation_limit) {
+        const Piece p = stack[--top];
+        const int sa = sign_beside(p.a, 1), sb = sign_beside(p.b, -1);
+        if (sa != sb) {
+            // The one zero of the piece lies beside the known foot when g
+            // changes sign there too.
+            if (hint > p.a.l && hint < p.b.l) {
+                const double lo = std::fmax(hint - polish_margin, p.a.l);
+                const double hi = std::fmin(hint + polish_margin, p.b.l);
+                const Node left = s.at(lo), right = s.at(hi);
+                if (sign_beside(left, 1) == sa && sign_beside(right, -1) == sb) {
+                    add(lo, hi);
+                    continue;
+                }
+            }
+            const FootRoot r = narrow(s, p.a, p.b);
+            add(r.lo, r.hi);
+            continue;
+        }
+        if (sa < 0 || positive_inside(p.a, p.b, s.err))
+            continue;
+        const Node mid = s.at(0.5 * (p.a.l + p.b.l));
+        if (p.b.l - p.a.l < floor_length) {
+            if (mid.g <= s.err)
+                add(mid.l, mid.l);  // g touches zero: a double foot, counted once
+            continue;
+        }
+        if (mid.g == 0)
+            add(mid.l, mid.l);
+        if (top + 2 > 256)
+            break;
+        stack[top++] = Piece{mid, p.b};
+        stack[top++] = Piece{p.a, mid};
+    }
+    found.evaluations = s.evaluations;
+    return found;
+}
+
+double polish_foot(double a, double x, double y, const FootRoot& root)
+{
+    const double lo = root.lo - polish_margin * a, hi = root.hi + polish_margin * a;
+    const double start = 0.5 * (root.lo + root.hi);
+    double l = start;
+    Cloth cloth{};
+    for (int pass = 0; pass < 8; ++pass) {
+        const ClothPoint point = clothoid_point(a, l, cloth);
+        cloth = point.cloth;
+        const Henkan henkan = wl_henkan(point.tangent, cloth.x, cloth.y, x, y);
+        if (std::fabs(henkan.x) <= 1e-9)
+            break;
+        const double next = l + cloth.r * std::atan(henkan.x / (cloth.r - henkan.y));
+        if (!(next >= lo && next <= hi))
+            return start;
+        l = next;
+    }
+    return l;
+}
+
+}  // namespace foot
