@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace foot {
@@ -20,12 +21,26 @@ namespace foot {
 // that rounds below the smallest normal double, and -0, read 0.
 double read_number(std::string_view text);
 
+// A field that is a number as a whole, by the same grammar and rounding; none
+// when anything else stands in it (a bare exponent letter included).
+std::optional<double> read_whole_number(std::string_view text);
+
+// read_number without its shortcut for the common form: the reference the
+// tests hold the shortcut to.
+double read_number_the_long_way(std::string_view text);
+
 // Longest text either writer produces (a %5.3f of the largest double).
 inline constexpr std::size_t number_text_max = 320;
 
 // Write into out (number_text_max bytes at least), return the length.
 std::size_t write_e(double value, char* out);
 std::size_t write_f53(double value, char* out);
+
+// write_f53 without its shortcut in integers: the reference for the tests.
+std::size_t write_f53_the_long_way(double value, char* out);
+
+// The shortest decimal that reads back to the same double; 0 for -0.
+std::size_t write_shortest(double value, char* out);
 
 // The six white-space characters of both file formats.
 inline bool is_space(unsigned char c)

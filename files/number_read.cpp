@@ -51,8 +51,9 @@ void add_digit(Decimal& d, char c, bool fraction)
     }
 }
 
-// Parses the grammar; false when text holds no number or a bare exponent letter.
-bool parse(std::string_view s, Decimal& d)
+// Parses the grammar; false when text holds no number or a bare exponent
+// letter. end: where the number stops.
+bool parse(std::string_view s, Decimal& d, std::size_t& end)
 {
     std::size_t i = 0;
     while (i < s.size() && is_space(static_cast<unsigned char>(s[i])))
@@ -85,6 +86,7 @@ bool parse(std::string_view s, Decimal& d)
                 e = e * 10 + (s[i] - '0');
         d.exponent += minus ? -e : e;
     }
+    end = i;
     return true;
 }
 
@@ -119,15 +121,88 @@ double magnitude(Decimal& d)
 
 }  // namespace
 
-double read_number(std::string_view text)
+namespace {
+
+// The common case: [-]digits[.digits][(e|E)[sign]digits], which from_chars
+// reads with the same correct rounding. Anything else (a plus sign, white
+// space, a D exponent, a bare exponent letter, a value out of the normal
+// range) goes the long way. end: where the number stops.
+bool read_plain(std::string_view s, double& value, std::size_t& end)
+{
+    std::size_t i = 0;
+    if (i < s.size() && s[i] == '-')
+        ++i;
+    bool any = false, point = false;
+    for (; i < s.size(); ++i) {
+        if (is_digit(s[i]))
+            any = true;
+        else if (s[i] == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (!any)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        if (j == s.size() || !is_digit(s[j]))
+            return false;
+        while (j < s.size() && is_digit(s[j]))
+            ++j;
+        i = j;
+    } else if (i < s.size() && (s[i] == 'd' || s[i] == 'D' || s[i] == '+')) {
+        return false;
+    }
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + i, v, std::chars_format::general);
+    if (ec != std::errc() || ptr != s.data() + i)
+        return false;
+    const double size = v < 0 ? -v : v;
+    if (size != 0 && (size < DBL_MIN || size > DBL_MAX))
+        return false;
+    value = size == 0 ? 0 : v;
+    end = i;
+    return true;
+}
+
+// The whole grammar; false when text holds no number.
+bool read_long(std::string_view text, double& value, std::size_t& end)
 {
     Decimal d;
-    if (!parse(text, d))
-        return 0;
-    double v = magnitude(d);
-    if (v == 0)
-        return 0;
-    return d.negative ? -v : v;
+    if (!parse(text, d, end))
+        return false;
+    const double v = magnitude(d);
+    value = v == 0 ? 0 : d.negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
+double read_number(std::string_view text)
+{
+    double v;
+    std::size_t end;
+    if (read_plain(text, v, end) || read_long(text, v, end))
+        return v;
+    return 0;
+}
+
+std::optional<double> read_whole_number(std::string_view text)
+{
+    double v;
+    std::size_t end;
+    if ((read_plain(text, v, end) || read_long(text, v, end)) && end == text.size())
+        return v;
+    return std::nullopt;
+}
+
+double read_number_the_long_way(std::string_view text)
+{
+    double v;
+    std::size_t end;
+    return read_long(text, v, end) ? v : 0;
 }
 
 }  // namespace foot

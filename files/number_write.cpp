@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace foot {
@@ -96,7 +97,104 @@ std::size_t write_e(double value, char* out)
     return n;
 }
 
+namespace {
+
+// 10^0 .. 10^18.
+constexpr std::uint64_t powers_of_ten[19] = {
+    1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u,
+    10000000000u, 100000000000u, 1000000000000u, 10000000000000u, 100000000000000u,
+    1000000000000000u, 10000000000000000u, 100000000000000000u, 1000000000000000000u};
+
+__extension__ typedef unsigned __int128 uint128;
+
+// The two steps of write_f53 in integers, for 1e-3 <= |value| < 1e15, where
+// they fit: value = m 2^k exactly (m < 2^53, -63 <= k <= -3), so
+// N = round(|value| 10^(15-e)) with 1 <= 15 - e <= 18 is below 2^113.
+std::size_t write_f53_integers(double value, char* out)
+{
+    const double size = std::fabs(value);
+    int binary = 0;
+    const double fraction = std::frexp(size, &binary);
+    const std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - binary;  // size = m / 2^shift
+    // Step 1: the 16 significant digits N, with |value| = N 10^(e-15),
+    // rounded to nearest, ties to even (as to_chars rounds). e is settled on
+    // the exact product, so that a rounding up can't hide a wrong e.
+    int e = static_cast<int>(std::floor(std::log10(size)));
+    if (e < -3)
+        e = -3;
+    if (e > 14)
+        e = 14;
+    uint128 scaled = static_cast<uint128>(m) * powers_of_ten[15 - e];
+    for (int tries = 0; tries < 4; ++tries) {
+        if (scaled < static_cast<uint128>(powers_of_ten[15]) << shift && e > -3)
+            --e;
+        else if (scaled >= static_cast<uint128>(powers_of_ten[16]) << shift && e < 14)
+            ++e;
+        else
+            break;
+        scaled = static_cast<uint128>(m) * powers_of_ten[15 - e];
+    }
+    std::uint64_t n = static_cast<std::uint64_t>(scaled >> shift);
+    const uint128 rest = scaled - (static_cast<uint128>(n) << shift);
+    const uint128 half = static_cast<uint128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (n & 1) != 0))
+        ++n;
+    if (n == powers_of_ten[16]) {  // 9.9999999999999999e14 -> 1.000000000000000e15
+        n = powers_of_ten[15];
+        ++e;
+    }
+    // Step 2: thousandths, the last one rounded up when the next of the 16
+    // digits is 5 or more.
+    std::uint64_t thousandths;
+    if (e >= 12) {
+        thousandths = n * powers_of_ten[e - 12];
+    } else {
+        const std::uint64_t unit = powers_of_ten[12 - e];
+        thousandths = n / unit;
+        if (n % unit >= unit / 10 * 5)
+            ++thousandths;
+    }
+    std::size_t k = 0;
+    if (value < 0)
+        out[k++] = '-';
+    char digits[24];
+    int count = 0;
+    std::uint64_t whole = thousandths / 1000;
+    do {
+        digits[count++] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    while (count > 0)
+        out[k++] = digits[--count];
+    const unsigned part = static_cast<unsigned>(thousandths % 1000);
+    out[k++] = '.';
+    out[k++] = static_cast<char>('0' + part / 100);
+    out[k++] = static_cast<char>('0' + part / 10 % 10);
+    out[k++] = static_cast<char>('0' + part % 10);
+    return k;
+}
+
+}  // namespace
+
 std::size_t write_f53(double value, char* out)
+{
+    const double size = std::fabs(value);
+    if (size >= 1e-3 && size < 1e15)
+        return write_f53_integers(value, out);
+    return write_f53_the_long_way(value, out);
+}
+
+std::size_t write_shortest(double value, char* out)
+{
+    if (value == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    return static_cast<std::size_t>(std::to_chars(out, out + number_text_max, value).ptr - out);
+}
+
+std::size_t write_f53_the_long_way(double value, char* out)
 {
     if (!std::isfinite(value))
         return put_special(value, out);

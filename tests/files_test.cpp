@@ -8,7 +8,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -356,6 +360,109 @@ TEST(ReadPointFile, ADirectoryIsAReadError)
     PointFile p;
     EXPECT_FALSE(read_point_file(fp1, p));
     std::fclose(fp1);
+}
+
+}  // namespace
+
+namespace {
+
+std::uint64_t next_random(std::uint64_t& state)
+{
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state;
+}
+
+// The shortcut of write_f53 against its long way: random doubles of every
+// size it takes, their neighbours, and values at the rounding points.
+TEST(WriteF53, ShortcutAgreesWithTheLongWay)
+{
+    std::vector<double> values = {1e-3, 0.0009999999999999998, 0.0005, 0.0015, 12.3455, 99.9995,
+                                  999999999999999.9, 1e15, 9999999999999998.0, 0.0125,
+                                  28.148, 133.6274, 1234567890123.4565, 4503599627370495.5};
+    std::uint64_t state = 4242;
+    for (int i = 0; i < 200000; ++i) {
+        const double mantissa = static_cast<double>(next_random(state) >> 11) / 9007199254740992.0;
+        const int exponent = static_cast<int>(next_random(state) >> 59) - 4;  // 1e-4 .. 1e15
+        values.push_back((i % 2 ? -1 : 1) * mantissa * std::pow(10.0, exponent));
+        // Values with a 5 in the fourth decimal or in the 17th digit.
+        values.push_back(std::round(mantissa * 1e7) / 1e4 + 0.0005);
+    }
+    for (double v : std::vector<double>(values)) {
+        values.push_back(std::nextafter(v, HUGE_VAL));
+        values.push_back(std::nextafter(v, -HUGE_VAL));
+    }
+    char fast[number_text_max], slow[number_text_max];
+    for (double v : values) {
+        const std::string a(fast, write_f53(v, fast)), b(slow, write_f53_the_long_way(v, slow));
+        ASSERT_EQ(a, b) << std::hexfloat << v;
+    }
+}
+
+// The shortcut of the reader against its long way, on texts of its form.
+TEST(ReadNumber, ShortcutAgreesWithTheLongWay)
+{
+    std::uint64_t state = 99;
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = next_random(state) % 2 ? "-" : "";
+        const int digits = 1 + static_cast<int>(next_random(state) % 25);
+        const int point = static_cast<int>(next_random(state) % (digits + 2));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += static_cast<char>('0' + next_random(state) % 10);
+        }
+        if (next_random(state) % 3 == 0) {
+            text += 'e';
+            text += std::to_string(static_cast<int>(next_random(state) % 700) - 350);
+        }
+        ASSERT_EQ(read_number(text), read_number_the_long_way(text)) << text;
+        const std::optional<double> whole = read_whole_number(text);
+        ASSERT_TRUE(whole.has_value()) << text;
+        ASSERT_EQ(*whole, read_number_the_long_way(text)) << text;
+    }
+}
+
+struct WholeCase {
+    std::string text;
+    std::optional<double> value;
+};
+
+void PrintTo(const WholeCase& c, std::ostream* os)
+{
+    *os << '"' << shown(c.text) << '"';
+}
+
+class ReadWholeNumber : public testing::TestWithParam<WholeCase> {};
+
+TEST_P(ReadWholeNumber, TakesOnlyANumberAsAWhole)
+{
+    EXPECT_EQ(read_whole_number(GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ReadWholeNumber, testing::Values(
+    WholeCase{"12.5", 12.5}, WholeCase{"+1D3", 1000}, WholeCase{"-0", 0}, WholeCase{".5", 0.5},
+    WholeCase{"5.", 5}, WholeCase{"1e400", DBL_MAX}, WholeCase{" 7", 7},
+    WholeCase{"12.5abc", std::nullopt}, WholeCase{"1e", std::nullopt}, WholeCase{"", std::nullopt},
+    WholeCase{"7 ", std::nullopt}, WholeCase{"inf", std::nullopt}, WholeCase{"nan", std::nullopt},
+    WholeCase{"0x10", std::nullopt}, WholeCase{"1,5", std::nullopt}, WholeCase{".", std::nullopt},
+    WholeCase{"--1", std::nullopt}));
+
+TEST(WriteShortest, ReadsBackToTheSameDouble)
+{
+    char out[number_text_max];
+    EXPECT_EQ(std::string(out, write_shortest(-0.0, out)), "0");
+    EXPECT_EQ(std::string(out, write_shortest(28.148233226, out)), "28.148233226");
+    EXPECT_EQ(std::string(out, write_shortest(0.1, out)), "0.1");
+    std::uint64_t state = 5;
+    for (int i = 0; i < 100000; ++i) {
+        std::uint64_t bits = next_random(state);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v) || (v != 0 && std::fabs(v) < DBL_MIN))
+            continue;
+        const std::string text(out, write_shortest(v, out));
+        ASSERT_EQ(read_whole_number(text), v == 0 ? 0 : v) << text;
+    }
 }
 
 }  // namespace
