@@ -7,7 +7,10 @@
 #include "files/pointfile.h"
 #include "files/result.h"
 #include "solver/solver.h"
+#include "stations/stations.h"
 
+
+#include <thread>
 
 namespace foot {
 
@@ -86,6 +89,43 @@ int point_run(const CommandLine& command, int first, std::FILE* out)
     return message(fp2, Message::no_answer);
 }
 
+FileName file_name(const CommandLine& command, int index)
+{
+    if (index <= 0 || index >= command.argc || command.argv[index] == nullptr)
+        return FileName{nullptr};
+    return FileName{command.argv[index],
+                    command.wide_argv != nullptr ? command.wide_argv[index] : nullptr};
+}
+
+// clothoid-foot --stations [OPTIONS] POINTFILE A [SUBJECTS]
+int stations(const CommandLine& command, const Options& options, const Streams& io)
+{
+    const int first = options.positional;
+    const int given = command.argc - first;
+    if (given > 3) {
+        std::fprintf(io.err, "clothoid-foot: unexpected argument %s\n", command.argv[first + 3]);
+        std::fflush(io.err);
+        return 1;
+    }
+    StationsOptions o;
+    o.point_file = file_name(command, first);
+    o.parameter = given > 1 ? command.argv[first + 1] : nullptr;
+    o.subjects = file_name(command, given > 2 ? first + 2 : 0);
+    o.output = file_name(command, options.output);
+    o.style = options.style;
+    if (options.columns != nullptr) {
+        const std::string wrong = parse_columns(options.columns, o.layout);
+        if (!wrong.empty()) {
+            std::fprintf(io.err, "clothoid-foot: %s\n", wrong.c_str());
+            std::fflush(io.err);
+            return 1;
+        }
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    o.jobs = options.jobs > 0 ? options.jobs : cores > 0 ? static_cast<int>(cores) : 1;
+    return stations_run(o, io.in, io.out, io.err);
+}
+
 int print(std::FILE* stream, const char* text)
 {
     std::fputs(text, stream);
@@ -106,6 +146,8 @@ int run(const CommandLine& command, const Streams& io)
         std::fprintf(io.err, "%s\n", options.error.c_str());
         std::fflush(io.err);
         return 1;
+    case Mode::stations:
+        return stations(command, options, io);
     case Mode::point_run:
         break;
     }

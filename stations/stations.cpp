@@ -1,0 +1,393 @@
+#include "stations/stations.h"
+
+#include "driver/question.h"
+#include "files/marks.h"
+#include "files/number.h"
+#include "files/pointfile.h"
+#include "stations/place.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace foot {
+
+namespace {
+
+constexpr char ctrl_z = 0x1A;
+
+// Whole lines of the input, numbered from first_line; then, when
+// overlong_line is not 0, the row of that line, too long to be read.
+struct Work {
+    long long seq = 0;
+    long long first_line = 1;
+    std::string text;
+    long long header_line = 0;  // the line that may be a header, when it is among these
+    long long overlong_line = 0;
+};
+
+struct Shared {
+    Clothoid clothoid;
+    Layout layout;
+    RowStyle style;
+};
+
+std::string work_rows(const Shared& s, const Work& w)
+{
+    std::string out;
+    out.reserve(w.text.size() * 3 + 64);
+    std::string scratch;
+    long long number = w.first_line;
+    std::size_t pos = 0;
+    while (pos < w.text.size()) {
+        const std::size_t lf = w.text.find('\n', pos);
+        const std::size_t end = lf == std::string::npos ? w.text.size() : lf;
+        std::string_view line(w.text.data() + pos, end - pos);
+        if (lf != std::string::npos && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        pos = lf == std::string::npos ? w.text.size() : lf + 1;
+        const long long this_line = number++;
+        if (line.size() > longest_line) {
+            add_bad_line_row(out, s.style, this_line);
+            continue;
+        }
+        if (this_line == w.header_line && is_header(line))
+            continue;
+        const SubjectLine subject = read_subject_line(line, s.layout, scratch);
+        if (subject.kind == LineKind::skip)
+            continue;
+        if (subject.kind == LineKind::bad) {
+            add_bad_line_row(out, s.style, this_line);
+            continue;
+        }
+        add_point_rows(out, s.style, subject.name, subject.y, subject.x,
+                       place(s.clothoid, subject.x, subject.y));
+    }
+    if (w.overlong_line != 0)
+        add_bad_line_row(out, s.style, w.overlong_line);
+    return out;
+}
+
+// Cuts the decoded input into Work: whole lines, at least chunk bytes of
+// them where the input allows; a line past longest_line is skipped to its
+// end and stands as its number alone.
+class Cutter {
+public:
+    explicit Cutter(std::size_t chunk) : chunk_(chunk) {}
+
+    // Adds bytes; appends finished work to ready.
+    void add(std::string_view bytes, std::vector<Work>& ready)
+    {
+        if (skipping_) {
+            const std::size_t lf = bytes.find('\n');
+            if (lf == std::string_view::npos)
+                return;
+            skipping_ = false;
+            bytes.remove_prefix(lf + 1);
+        }
+        pending_.append(bytes);
+        cut(ready, false);
+    }
+
+    void finish(std::vector<Work>& ready) { cut(ready, true); }
+
+private:
+    void emit(std::vector<Work>& ready, std::string text, long long overlong)
+    {
+        Work w;
+        w.seq = seq_++;
+        w.first_line = next_line_;
+        w.overlong_line = overlong;
+        next_line_ += static_cast<long long>(std::count(text.begin(), text.end(), '\n'));
+        if (!text.empty() && text.back() != '\n')
+            ++next_line_;  // a last line without its line end
+        if (overlong != 0)
+            ++next_line_;
+        // The first line that is neither blank nor a comment may be a header.
+        if (searching_header_) {
+            long long number = w.first_line;
+            std::size_t pos = 0;
+            while (pos < text.size()) {
+                const std::size_t lf = text.find('\n', pos);
+                const std::size_t end = lf == std::string::npos ? text.size() : lf;
+                if (!is_skipped(std::string_view(text).substr(pos, end - pos))) {
+                    w.header_line = number;
+                    searching_header_ = false;
+                    break;
+                }
+                ++number;
+                pos = end + 1;
+            }
+            if (searching_header_ && overlong != 0)
+                searching_header_ = false;
+        }
+        w.text = std::move(text);
+        ready.push_back(std::move(w));
+    }
+
+    void cut(std::vector<Work>& ready, bool at_end)
+    {
+        const std::size_t last_lf = pending_.rfind('\n');
+        const std::size_t whole = last_lf == std::string::npos ? 0 : last_lf + 1;
+        const std::size_t tail = pending_.size() - whole;
+        // A tail past longest_line and a CR can't end within the limit.
+        const bool overlong = tail > longest_line + 1;
+        if (whole > 0 && (whole >= chunk_ || at_end || overlong)) {
+            std::string text = pending_.substr(0, whole);
+            pending_.erase(0, whole);
+            if (overlong || !(at_end && !pending_.empty())) {
+                emit(ready, std::move(text), 0);
+            } else {
+                text += pending_;  // the last line, without its line end
+                pending_.clear();
+                emit(ready, std::move(text), 0);
+            }
+        }
+        if (overlong) {
+            pending_.clear();
+            skipping_ = true;
+            emit(ready, std::string(), next_line_);
+        } else if (at_end && !pending_.empty()) {
+            std::string text;
+            text.swap(pending_);
+            emit(ready, std::move(text), 0);
+        }
+    }
+
+    std::size_t chunk_;
+    std::string pending_;
+    long long next_line_ = 1;
+    long long seq_ = 0;
+    bool skipping_ = false;
+    bool searching_header_ = true;
+};
+
+// Writes rows, remembering a failure.
+struct Sink {
+    std::FILE* file;
+    bool failed = false;
+
+    void put(const std::string& text)
+    {
+        if (!failed && !text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size())
+            failed = true;
+    }
+};
+
+// Reads, cuts, works and writes; false when the input can't be read.
+bool stream(std::FILE* input, const StationsOptions& o, const Shared& shared, Sink& sink)
+{
+    MarkDecoder marks;
+    Cutter cutter(o.chunk == 0 ? 1 : o.chunk);
+    std::string decoded;
+    std::vector<char> block(o.read_block == 0 ? 1 : o.read_block);
+    bool ended = false, read_failed = false;
+    std::vector<Work> ready;
+    // Pulls the next pieces of work from the input into ready.
+    const auto pull = [&]() {
+        while (ready.empty() && !ended) {
+            const std::size_t n = std::fread(block.data(), 1, block.size(), input);
+            std::string_view bytes;
+            if (n == 0) {
+                read_failed = std::ferror(input) != 0;
+                bytes = marks.finish(decoded);
+                ended = true;
+            } else {
+                bytes = marks.decode(std::string_view(block.data(), n), decoded);
+            }
+            // The first Ctrl-Z ends the contents, as in the point file.
+            const std::size_t z = bytes.find(ctrl_z);
+            if (z != std::string_view::npos) {
+                bytes = bytes.substr(0, z);
+                ended = true;
+            }
+            cutter.add(bytes, ready);
+            if (ended)
+                cutter.finish(ready);
+        }
+    };
+
+    if (o.jobs <= 1) {
+        for (;;) {
+            pull();
+            if (ready.empty())
+                break;
+            for (const Work& w : ready)
+                sink.put(work_rows(shared, w));
+            ready.clear();
+            if (sink.failed)
+                break;
+        }
+        return !read_failed;
+    }
+
+    // Several threads: work goes out in order of seq, rows come back by seq.
+    std::mutex mutex;
+    std::condition_variable work_ready, rows_ready;
+    std::deque<Work> queue;
+    std::map<long long, std::string> done;
+    bool closing = false;
+    std::vector<std::thread> pool;
+    for (int t = 0; t < o.jobs; ++t)
+        pool.emplace_back([&]() {
+            for (;;) {
+                Work w;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    work_ready.wait(lock, [&] { return closing || !queue.empty(); });
+                    if (queue.empty())
+                        return;
+                    w = std::move(queue.front());
+                    queue.pop_front();
+                }
+                std::string rows = work_rows(shared, w);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    done.emplace(w.seq, std::move(rows));
+                }
+                rows_ready.notify_all();
+            }
+        });
+
+    // Bounded: at most this many chunks read and not yet written.
+    const long long in_flight_limit = 2 * static_cast<long long>(o.jobs) + 2;
+    long long sent = 0, written = 0;
+    // Writes what is done in order; with wait, first waits for the next one.
+    const auto write_done = [&](bool wait) {
+        for (;;) {
+            std::string rows;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (wait)
+                    rows_ready.wait(lock, [&] { return done.count(written) != 0; });
+                const auto it = done.find(written);
+                if (it == done.end())
+                    return;
+                rows = std::move(it->second);
+                done.erase(it);
+            }
+            sink.put(rows);
+            ++written;
+            wait = false;
+        }
+    };
+    for (;;) {
+        pull();
+        if (ready.empty() || sink.failed)
+            break;
+        for (Work& w : ready) {
+            while (sent - written >= in_flight_limit)
+                write_done(true);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                queue.push_back(std::move(w));
+            }
+            ++sent;
+            work_ready.notify_one();
+            write_done(false);
+        }
+        ready.clear();
+    }
+    while (written < sent && !sink.failed)
+        write_done(true);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closing = true;
+        queue.clear();
+    }
+    work_ready.notify_all();
+    for (std::thread& t : pool)
+        t.join();
+    return !read_failed;
+}
+
+int refuse(std::FILE* err, const std::string& line)
+{
+    std::fprintf(err, "clothoid-foot: %s\n", line.c_str());
+    std::fflush(err);
+    return 1;
+}
+
+bool is_standard(const FileName& name)
+{
+    return name.narrow == nullptr || std::strcmp(name.narrow, "-") == 0;
+}
+
+}  // namespace
+
+int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::FILE* err)
+{
+    // The clothoid, read as the two-argument run reads it.
+    const char* point_name = o.point_file.narrow != nullptr ? o.point_file.narrow : "(null)";
+    PointFile points;
+    std::FILE* fp1 = o.point_file.narrow != nullptr ? open_file(o.point_file, Access::read) : nullptr;
+    if (fp1 == nullptr)
+        return refuse(err, std::string("cannot open ") + point_name);
+    const bool read = read_point_file(fp1, points);
+    std::fclose(fp1);
+    if (!read)
+        return refuse(err, std::string("cannot read ") + point_name);
+    const double a = o.parameter != nullptr ? read_number(o.parameter) : 0;
+    const Posed posed = pose(points, a);
+    if (posed.setup == Setup::no_parameter)
+        return refuse(err, "the clothoid parameter A is missing or 0");
+    if (posed.setup == Setup::no_clothoid)
+        return refuse(err, std::string(point_name) + " lacks an hp1 or hp2 line with two values");
+    const Shared shared{make_clothoid(posed.q), o.layout, o.style};
+
+    std::FILE* input = in;
+    if (!is_standard(o.subjects)) {
+        input = open_file(o.subjects, Access::read);
+        if (input == nullptr)
+            return refuse(err, std::string("cannot open ") + o.subjects.narrow);
+    }
+    const char* input_name = is_standard(o.subjects) ? "standard input" : o.subjects.narrow;
+    const auto close_input = [&]() {
+        if (input != in)
+            std::fclose(input);
+    };
+
+    TempFile temp;
+    Sink sink{out};
+    if (o.output.narrow != nullptr) {
+        temp = create_beside(o.output);
+        if (temp.file == nullptr) {
+            close_input();
+            return refuse(err, std::string("cannot create ") + o.output.narrow);
+        }
+        sink.file = temp.file;
+    }
+    const char* output_name = o.output.narrow != nullptr ? o.output.narrow : "standard output";
+
+    std::string header;
+    add_header(header, o.style);
+    sink.put(header);
+    const bool input_read = stream(input, o, shared, sink);
+    close_input();
+
+    bool written = !sink.failed && std::fflush(sink.file) == 0 && std::ferror(sink.file) == 0;
+    if (o.output.narrow != nullptr) {
+        written = std::fclose(temp.file) == 0 && written;
+        // Only a complete output replaces the file; anything else goes.
+        const bool renamed = input_read && written && replace_file(temp.name(), o.output);
+        if (!renamed)
+            remove_file(temp.name());
+        written = written && (renamed || !input_read);
+    }
+    if (!input_read)
+        return refuse(err, std::string("cannot read ") + input_name);
+    if (!written) {
+        std::fprintf(err, "clothoid-foot: cannot write %s\n", output_name);
+        std::fflush(err);
+        return 255;
+    }
+    return 0;
+}
+
+}  // namespace foot

@@ -1,0 +1,41 @@
+// The stations run: one clothoid, many subject points, a CSV row for each.
+//
+//   clothoid-foot --stations [OPTIONS] POINTFILE A [SUBJECTS]
+//
+// The input streams through in chunks of whole lines, worked on jobs threads
+// and written in input order: the same bytes whatever the number of threads
+// and however the input is cut. Returns the exit status:
+//
+//   0    every row written (refused points and bad lines are rows)
+//   1    the run can't start or its input can't be read (one line on err)
+//   255  a write failed (one line on err); an -o file is then left as it was
+#pragma once
+
+#include "files/open.h"
+#include "stations/rows.h"
+#include "stations/subjects.h"
+
+#include <cstddef>
+#include <cstdio>
+
+namespace foot {
+
+struct StationsOptions {
+    FileName point_file;
+    const char* parameter = nullptr;  // A; null when absent
+    FileName subjects{nullptr};       // null or "-": standard input
+    FileName output{nullptr};         // null: standard output
+    Layout layout;
+    RowStyle style;
+    int jobs = 1;
+    // The sizes the input is read and worked in; tests make them tiny.
+    std::size_t read_block = 1 << 16;
+    std::size_t chunk = 1 << 17;
+};
+
+// Lines longer than this (without their line end) are bad lines.
+inline constexpr std::size_t longest_line = 1 << 20;
+
+int stations_run(const StationsOptions& options, std::FILE* in, std::FILE* out, std::FILE* err);
+
+}  // namespace foot
