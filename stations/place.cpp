@@ -66,7 +66,11 @@ Placed place(const Clothoid& c, double sx, double sy)
     const double y = henkan.y * q.curve / 1000;
 
     const bool has_own = solved.reason == Reason::answer || solved.reason == Reason::start_normal;
-    const FeetSearch search = search_feet(q.a, c.lr, x, y, has_own ? solved.l : NAN);
+    // A parameter whose square leaves the double range has no clothoid of
+    // the tool's to put a foot on.
+    const bool evaluable = std::isfinite(q.a * q.a) && q.a * q.a > 0;
+    const FeetSearch search =
+        evaluable ? search_feet(q.a, c.lr, x, y, has_own ? solved.l : NAN) : FeetSearch{};
 
     PlacedFoot own{};
     if (has_own) {

@@ -91,6 +91,9 @@ public:
             skipping_ = false;
             bytes.remove_prefix(lf + 1);
         }
+        const std::size_t lf = bytes.rfind('\n');
+        if (lf != std::string_view::npos)
+            whole_ = pending_.size() + lf + 1;
         pending_.append(bytes);
         cut(ready, false);
     }
@@ -133,14 +136,14 @@ private:
 
     void cut(std::vector<Work>& ready, bool at_end)
     {
-        const std::size_t last_lf = pending_.rfind('\n');
-        const std::size_t whole = last_lf == std::string::npos ? 0 : last_lf + 1;
+        const std::size_t whole = whole_;
         const std::size_t tail = pending_.size() - whole;
         // A tail past longest_line and a CR can't end within the limit.
         const bool overlong = tail > longest_line + 1;
         if (whole > 0 && (whole >= chunk_ || at_end || overlong)) {
             std::string text = pending_.substr(0, whole);
             pending_.erase(0, whole);
+            whole_ = 0;
             if (overlong || !(at_end && !pending_.empty())) {
                 emit(ready, std::move(text), 0);
             } else {
@@ -151,17 +154,20 @@ private:
         }
         if (overlong) {
             pending_.clear();
+            whole_ = 0;
             skipping_ = true;
             emit(ready, std::string(), next_line_);
         } else if (at_end && !pending_.empty()) {
             std::string text;
             text.swap(pending_);
+            whole_ = 0;
             emit(ready, std::move(text), 0);
         }
     }
 
     std::size_t chunk_;
     std::string pending_;
+    std::size_t whole_ = 0;  // pending_'s whole lines: up to its last LF
     long long next_line_ = 1;
     long long seq_ = 0;
     bool skipping_ = false;

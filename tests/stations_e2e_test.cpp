@@ -1,0 +1,323 @@
+// The stations run end to end: the real executable in a fresh directory per
+// case, its standard output, standard error, files and status byte for byte.
+#include "files/number.h"
+
+#include "questions.h"
+#include "tool.h"
+#include "utf16.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string along_x_clothoid = "hp1 0 0\r\nhp2 0 1000\r\n";
+const std::string header = "name,y,x,station,offset,foot_y,foot_x,feet,status\n";
+const std::string all_header = "name,y,x,station,offset,foot_y,foot_x,feet,status,reached\n";
+
+// Every status, bad lines of each kind, a header, comments, quoted names.
+const std::string subjects =
+    "name,y,x\r\n"
+    "P1,5000,30000\r\n"
+    "\r\n"
+    "# a comment\r\n"
+    "  # another\r\n"
+    "0 0\r\n"
+    "0 -5\r\n"
+    "\"on the curve\",16371.40,97528.77\r\n"
+    "far 0 190000\r\n"
+    "P5 6007.247584 50133.715303\r\n"
+    "P6 184500.11 9760.37\r\n"
+    "\"beyond, the centre\",181889.805323,9899.022714\r\n"
+    "-5000 2000\r\n"
+    "P9,300000,-1000\r\n"
+    "bad\r\n"
+    "P10,1e3\r\n"
+    "P11,,5\r\n"
+    "P12 1x 2\r\n"
+    "\"open,1,2\r\n"
+    "\"a\"b,1,2\r\n"
+    "P13,1D3,+2e4,99,\"desc, long\"\r\n";
+
+const std::string rows =
+    "P1,5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n"
+    ",0.000,0.000,0.000,0.000,0.000,0.000,1,start-normal\n"
+    ",0.000,-5.000,,,,,0,behind\n"
+    "on the curve,16371.400,97528.770,86.696,-22.925,27899.153,77712.904,1,answer\n"
+    "far,0.000,190000.000,95.072,-114.506,35523.301,81143.150,1,past-right-angle\n"
+    "P5,6007.248,50133.715,50.781,-0.000,6007.248,50133.715,1,answer\n"
+    "P6,184500.110,9760.370,,,,,0,no-rest\n"
+    "\"beyond, the centre\",181889.805,9899.023,19.604,181.800,348.730,19598.376,2,answer\n"
+    ",-5000.000,2000.000,1.997,-5.000,0.369,1997.230,1,answer\n"
+    "P9,300000.000,-1000.000,24.942,300.403,717.966,24923.299,1,behind\n"
+    "15,,,,,,,,bad-line\n"
+    "16,,,,,,,,bad-line\n"
+    "17,,,,,,,,bad-line\n"
+    "18,,,,,,,,bad-line\n"
+    "19,,,,,,,,bad-line\n"
+    "20,,,,,,,,bad-line\n"
+    "P13,1000.000,20000.000,20.041,0.628,372.585,20035.037,1,answer\n";
+
+struct StationsCase {
+    const char* name;
+    std::string points;    // c.txt
+    std::string subjects;  // s.txt
+    std::string in;        // standard input
+    std::vector<std::string> args;
+    std::string out, err;
+    int status;
+};
+
+void PrintTo(const StationsCase& c, std::ostream* os)
+{
+    *os << c.name;
+    for (const std::string& arg : c.args)
+        *os << ' ' << arg;
+}
+
+class Stations : public testing::TestWithParam<StationsCase> {};
+
+TEST_P(Stations, WriteExactlyTheseBytes)
+{
+    const StationsCase& c = GetParam();
+    Scratch dir;
+    dir.write("c.txt", c.points);
+    dir.write("s.txt", c.subjects);
+    dir.write("stdin.bin", c.in);
+    dir.write("temp.txt", "an earlier answer\r\n");
+    const Outcome o = run_tool(dir, c.args);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.temp, "an earlier answer\r\n");  // the stations run never touches it
+}
+
+std::string name_of(const testing::TestParamInfo<StationsCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Rows, Stations, testing::Values(
+    StationsCase{"every_status", along_x_clothoid, subjects, "", {"--stations", "c.txt", "60", "s.txt"},
+                 header + rows, "", 0},
+    StationsCase{"from_standard_input", along_x_clothoid, "", subjects,
+                 {"--stations", "c.txt", "60"}, header + rows, "", 0},
+    StationsCase{"dash_is_standard_input", along_x_clothoid, "", subjects,
+                 {"--stations", "--jobs", "3", "c.txt", "60", "-"}, header + rows, "", 0},
+    StationsCase{"worked_example_hp3_ignored",
+                 "CLOTHOID-DATA\r\nhp1 1000.0 2000.0\r\nhp2 1000.0 12000.0\r\nhp3 1 1\r\n",
+                 "5000.0 30000.0\n", "", {"--stations", "c.txt", "100", "s.txt"},
+                 header + ",5000.000,30000.000,28.148,3.631,1371.667,30143.816,1,answer\n", "", 0},
+    StationsCase{"mirrored_offset_changes_sign", along_x_clothoid, "-5000 30000\n", "",
+                 {"--stations", "c.txt", "-60", "s.txt"},
+                 header + ",-5000.000,30000.000,30.531,-3.715,-1315.949,30479.628,1,answer\n", "", 0},
+    StationsCase{"every_foot", along_x_clothoid,
+                 "181889.805323 9899.022714\n0 -5\n5000 30000\nx\n", "",
+                 {"--stations", "--all", "c.txt", "60", "s.txt"},
+                 all_header
+                     + ",181889.805,9899.023,19.604,181.800,348.730,19598.376,2,answer,1\n"
+                       ",181889.805,9899.023,20.000,181.800,370.289,19993.828,2,answer,0\n"
+                       ",0.000,-5.000,,,,,0,behind,0\n"
+                       ",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer,1\n"
+                       "4,,,,,,,,bad-line,\n",
+                 "", 0},
+    StationsCase{"exact_numbers", along_x_clothoid, "P1 5000 30000\nP2 0 0\n", "",
+                 {"--stations", "--exact", "c.txt", "60", "s.txt"},
+                 header
+                     + "P1,5000,30000,30.53075881880684,3.7151411604846083,1315.949078473923,"
+                       "30479.627615895693,1,answer\n"
+                       "P2,0,0,0,0,0,0,1,start-normal\n",
+                 "", 0},
+    StationsCase{"columns_x_y_z", along_x_clothoid, "30000 5000 7\n", "",
+                 {"--stations", "--columns", "x,y,z", "c.txt", "60", "s.txt"},
+                 header + ",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n", "", 0},
+    StationsCase{"columns_name_x_y_z_desc", along_x_clothoid,
+                 "A;1 30000 5000 12.5 \"first stake\"\nB 30000 5000\nC 30000\n", "",
+                 {"--stations", "--columns", "name,x,y,z,desc", "c.txt", "60", "s.txt"},
+                 header
+                     + "A;1,5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n"
+                       "B,5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n"
+                       "3,,,,,,,,bad-line\n",
+                 "", 0},
+    StationsCase{"quoted_names_come_back_quoted", along_x_clothoid,
+                 "\"say \"\"hi\"\"\" 5000 30000\n\" pad \" 5000 30000\n", "",
+                 {"--stations", "c.txt", "60", "s.txt"},
+                 header
+                     + "\"say \"\"hi\"\"\",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n"
+                       "\" pad \",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n",
+                 "", 0},
+    StationsCase{"header_only_once", along_x_clothoid, "y,x\ny,x\n5000,30000\n", "",
+                 {"--stations", "c.txt", "60", "s.txt"},
+                 header + "2,,,,,,,,bad-line\n,5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n",
+                 "", 0},
+    StationsCase{"empty_input", along_x_clothoid, "", "", {"--stations", "c.txt", "60", "s.txt"},
+                 header, "", 0},
+    StationsCase{"ctrl_z_ends_the_input", along_x_clothoid, "5000 30000\n\x1a" "0 0\n", "",
+                 {"--stations", "c.txt", "60", "s.txt"},
+                 header + ",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n", "", 0},
+    StationsCase{"last_line_without_line_end", along_x_clothoid, "5000 30000\r\n0 -5", "",
+                 {"--stations", "c.txt", "60", "s.txt"},
+                 header + ",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n"
+                          ",0.000,-5.000,,,,,0,behind\n",
+                 "", 0},
+    StationsCase{"utf16_subjects", along_x_clothoid,
+                 utf16le_mark + utf16(u"\u540d\u524d,y,x\r\nP1,5000,30000\r\n", ByteOrder::little), "",
+                 {"--stations", "c.txt", "60", "s.txt"},
+                 header + "P1,5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n", "", 0},
+    StationsCase{"utf8_mark_before_the_header", along_x_clothoid, utf8_mark + "name,y,x\nP1,5000,30000\n", "",
+                 {"--stations", "c.txt", "60", "s.txt"},
+                 header + "P1,5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n", "", 0}),
+    name_of);
+
+INSTANTIATE_TEST_SUITE_P(Refusals, Stations, testing::Values(
+    StationsCase{"no_point_file", along_x_clothoid, "", "", {"--stations", "nosuch.txt", "60", "s.txt"},
+                 "", "clothoid-foot: cannot open nosuch.txt\n", 1},
+    StationsCase{"no_arguments", along_x_clothoid, "", "", {"--stations"},
+                 "", "clothoid-foot: cannot open (null)\n", 1},
+    StationsCase{"point_file_is_a_directory", along_x_clothoid, "", "", {"--stations", ".", "60", "s.txt"},
+                 "", "clothoid-foot: cannot read .\n", 1},
+    StationsCase{"no_parameter", along_x_clothoid, "", "", {"--stations", "c.txt"},
+                 "", "clothoid-foot: the clothoid parameter A is missing or 0\n", 1},
+    StationsCase{"zero_parameter", along_x_clothoid, "", "", {"--stations", "c.txt", "0", "s.txt"},
+                 "", "clothoid-foot: the clothoid parameter A is missing or 0\n", 1},
+    StationsCase{"no_hp2", "hp1 0 0\r\n", "", "", {"--stations", "c.txt", "60", "s.txt"},
+                 "", "clothoid-foot: c.txt lacks an hp1 or hp2 line with two values\n", 1},
+    StationsCase{"no_subjects_file", along_x_clothoid, "", "", {"--stations", "c.txt", "60", "nosuch.txt"},
+                 "", "clothoid-foot: cannot open nosuch.txt\n", 1},
+    StationsCase{"subjects_is_a_directory", along_x_clothoid, "", "", {"--stations", "c.txt", "60", "."},
+                 header, "clothoid-foot: cannot read .\n", 1},
+    StationsCase{"output_cannot_be_created", along_x_clothoid, "", "",
+                 {"--stations", "-o", "nosuch/out.csv", "c.txt", "60", "s.txt"},
+                 "", "clothoid-foot: cannot create nosuch/out.csv\n", 1},
+    StationsCase{"too_many_arguments", along_x_clothoid, "", "", {"--stations", "c.txt", "60", "s.txt", "more"},
+                 "", "clothoid-foot: unexpected argument more\n", 1},
+    StationsCase{"option_without_stations", along_x_clothoid, "", "", {"--all", "c.txt", "60"},
+                 "", "clothoid-foot: --all is an option of the stations run (--stations)\n", 1},
+    StationsCase{"jobs_zero", along_x_clothoid, "", "", {"--stations", "--jobs", "0", "c.txt", "60"},
+                 "", "clothoid-foot: --jobs needs a whole number from 1 to 4096, not 0\n", 1},
+    StationsCase{"jobs_without_value", along_x_clothoid, "", "", {"--stations", "--jobs"},
+                 "", "clothoid-foot: --jobs needs a value\n", 1},
+    StationsCase{"columns_without_x", along_x_clothoid, "", "", {"--stations", "--columns", "name,y", "c.txt", "60"},
+                 "", "clothoid-foot: --columns needs both y and x\n", 1}),
+    name_of);
+
+TEST(StationsRun, HelpWinsOverEverything)
+{
+    Scratch dir;
+    const Outcome o = run_tool(dir, {"--stations", "--jobs", "0", "--help"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("--stations"), std::string::npos);
+}
+
+// -o writes the whole output under a temporary name and renames it: naming
+// an input is safe, and nothing else is left behind.
+TEST(StationsRun, OutputFileReplacesAnInputOnlyWhenComplete)
+{
+    Scratch dir;
+    dir.write("c.txt", along_x_clothoid);
+    dir.write("s.txt", "5000 30000\n");
+    Outcome o = run_tool(dir, {"--stations", "-o", "s.txt", "c.txt", "60", "s.txt"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(dir.read("s.txt"), header + ",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n");
+    o = run_tool(dir, {"--stations", "--output", "out.csv", "c.txt", "60", "nosuch.txt"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_FALSE(dir.exists("out.csv"));
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files += entry.path().filename().string().find(".tmp") != std::string::npos;
+    EXPECT_EQ(files, 0u);
+}
+
+TEST(StationsRun, AFailedWriteIsNeverSuccess)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    Scratch dir;
+    dir.write("c.txt", along_x_clothoid);
+    dir.write("s.txt", "5000 30000\n");
+    std::filesystem::create_symlink("/dev/full", dir.path() / "stdout.bin");
+    const Outcome o = run_tool(dir, {"--stations", "c.txt", "60", "s.txt"});
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "clothoid-foot: cannot write standard output\n");
+}
+
+// Many points, bad lines and CR LF among them: the same bytes on one thread
+// and on eight.
+TEST(StationsRun, TheSameBytesWhateverTheThreads)
+{
+    std::string input = "id,northing,easting\r\n";
+    std::uint64_t state = 3;
+    for (int i = 0; i < 40000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const double along = static_cast<double>(state >> 40) / 16777216.0 * 200000 - 20000;
+        const double across = static_cast<double>((state >> 16) & 0xFFFFFF) / 16777216.0 * 300000 - 100000;
+        char line[96];
+        std::snprintf(line, sizeof line, i % 97 == 0 ? "P%d,%.3f,oops\r\n" : "P%d,%.3f,%.3f\r\n", i,
+                      across, along);
+        input += line;
+    }
+    Scratch dir;
+    dir.write("c.txt", along_x_clothoid);
+    dir.write("s.txt", input);
+    const Outcome one = run_tool(dir, {"--stations", "--jobs", "1", "c.txt", "60", "s.txt"});
+    const Outcome eight = run_tool(dir, {"--stations", "--jobs", "8", "c.txt", "60", "s.txt"});
+    const Outcome all = run_tool(dir, {"--stations", "--all", "--jobs", "8", "c.txt", "60", "s.txt"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(eight.status, 0);
+    EXPECT_EQ(one.out, eight.out);
+    EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 40001);
+    EXPECT_EQ(all.status, 0);
+    EXPECT_GE(std::count(all.out.begin(), all.out.end(), '\n'), 40001);
+}
+
+// Each row of the stations run against a real two-argument run of that point.
+TEST(StationsRun, RowsAreTheTwoArgumentRunsAnswers)
+{
+    const auto set = foot::generated::generated_questions(240);
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        Scratch dir;
+        dir.write("p.txt", set[i].point_file);
+        const Outcome two = run_tool(dir, {"p.txt", set[i].parameter});
+        // hp3 as the one subject point: y then x, as the point file has it.
+        const std::string& p = set[i].point_file;
+        const std::size_t hp3 = p.find("hp3 ");
+        dir.write("s.txt", p.substr(hp3 + 4, p.find('\r', hp3) - hp3 - 4) + "\n");
+        const Outcome rows = run_tool(dir, {"--stations", "--exact", "p.txt", set[i].parameter, "s.txt"});
+        ASSERT_EQ(rows.status, 0) << p;
+        std::vector<std::string> f;
+        std::stringstream row(rows.out.substr(rows.out.find('\n') + 1));
+        for (std::string field; std::getline(row, field, ',');)
+            f.push_back(field);
+        ASSERT_EQ(f.size(), 9u) << rows.out;
+        const std::string status = f[8].substr(0, f[8].size() - 1);
+        const std::string& temp = two.temp.value_or("");
+        if (status == "answer" || status == "start-normal") {
+            EXPECT_EQ(two.status, status == "answer" ? 0 : 1) << p;
+            // The same doubles: printed by the result file's own rules they
+            // give temp.txt's bytes.
+            const double station = std::strtod(f[3].c_str(), nullptr);
+            const double foot_y = std::strtod(f[5].c_str(), nullptr);
+            const double foot_x = std::strtod(f[6].c_str(), nullptr);
+            char text[foot::number_text_max];
+            const std::string station_text(text, foot::write_f53(station, text));
+            const std::string y_text(text, foot::write_e(foot_y, text));
+            const std::string x_text(text, foot::write_e(foot_x, text));
+            EXPECT_EQ(temp.rfind(y_text + " " + x_text + " ", 0), 0u) << p << rows.out << temp;
+            EXPECT_NE(temp.find("\"" + station_text + "\r\n"), std::string::npos) << p << rows.out << temp;
+            EXPECT_GE(std::atoi(f[7].c_str()), 1);
+        } else {
+            EXPECT_EQ(two.status, 1) << p;
+            EXPECT_EQ(temp.substr(0, 3), "he ") << p;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The real executable, run in a fresh directory: its standard output and
+// error, temp.txt and status, for the end-to-end suites.
+#pragma once
+
+#include "scratch.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::optional<std::string> temp;  // none when there is no temp.txt file
+    std::string err;
+};
+
+// The executable under test: this build's, or FOOT_TOOL (the Windows build,
+// say), started through FOOT_RUNNER when that is set (wine, say).
+inline std::vector<std::string> command()
+{
+    std::vector<std::string> c;
+    if (const char* runner = std::getenv("FOOT_RUNNER"); runner != nullptr && *runner != 0)
+        c.push_back(runner);
+    const char* tool = std::getenv("FOOT_TOOL");
+    c.push_back(tool != nullptr && *tool != 0 ? tool : TOOL_PATH);
+    return c;
+}
+
+// Runs the tool in dir with standard input from the file stdin.bin there
+// (empty when there is none).
+inline Outcome run_tool(const Scratch& dir, const std::vector<std::string>& args)
+{
+    if (!dir.exists("stdin.bin"))
+        dir.write("stdin.bin", "");
+    std::vector<std::string> words = command();
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int in = ::open((dir.path() / "stdin.bin").c_str(), O_RDONLY);
+        int out = ::open((dir.path() / "stdout.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = ::open((dir.path() / "stderr.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0
+            || ::dup2(err, 2) < 0 || ::chdir(dir.path().c_str()) != 0)
+            ::_exit(127);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    // Standard output sent to a device (/dev/full, say) is not read back.
+    const bool device = std::filesystem::is_symlink(dir.path() / "stdout.bin");
+    Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, device ? "" : dir.read("stdout.bin"),
+              std::nullopt, dir.read("stderr.bin")};
+    std::filesystem::path temp = dir.path() / "temp.txt";
+    if (std::filesystem::is_regular_file(temp))
+        o.temp = dir.read("temp.txt");
+    return o;
+}
+
