@@ -112,15 +112,17 @@ __extension__ typedef unsigned __int128 uint128;
 // N = round(|value| 10^(15-e)) with 1 <= 15 - e <= 18 is below 2^113.
 std::size_t write_f53_integers(double value, char* out)
 {
-    const double size = std::fabs(value);
-    int binary = 0;
-    const double fraction = std::frexp(size, &binary);
-    const std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const int shift = 53 - binary;  // size = m / 2^shift
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52 & 0x7FF);  // normal here: 1e-3 is
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+    const int shift = 1075 - biased;  // |value| = m / 2^shift
     // Step 1: the 16 significant digits N, with |value| = N 10^(e-15),
     // rounded to nearest, ties to even (as to_chars rounds). e is settled on
     // the exact product, so that a rounding up can't hide a wrong e.
-    int e = static_cast<int>(std::floor(std::log10(size)));
+    // floor(log10 2^(biased - 1023)), off by one at most: 78913 / 2^18 is log10 2
+    // to seven digits.
+    int e = ((biased - 1023) * 78913) >> 18;
     if (e < -3)
         e = -3;
     if (e > 14)
@@ -150,10 +152,26 @@ std::size_t write_f53_integers(double value, char* out)
     if (e >= 12) {
         thousandths = n * powers_of_ten[e - 12];
     } else {
-        const std::uint64_t unit = powers_of_ten[12 - e];
-        thousandths = n / unit;
-        if (n % unit >= unit / 10 * 5)
-            ++thousandths;
+        // n / 10^(d-1) with a constant divisor for each d, then the next digit.
+        std::uint64_t tenths;
+        switch (12 - e) {
+        case 1: tenths = n; break;
+        case 2: tenths = n / 10u; break;
+        case 3: tenths = n / 100u; break;
+        case 4: tenths = n / 1000u; break;
+        case 5: tenths = n / 10000u; break;
+        case 6: tenths = n / 100000u; break;
+        case 7: tenths = n / 1000000u; break;
+        case 8: tenths = n / 10000000u; break;
+        case 9: tenths = n / 100000000u; break;
+        case 10: tenths = n / 1000000000u; break;
+        case 11: tenths = n / 10000000000u; break;
+        case 12: tenths = n / 100000000000u; break;
+        case 13: tenths = n / 1000000000000u; break;
+        case 14: tenths = n / 10000000000000u; break;
+        default: tenths = n / 100000000000000u; break;  // 15: e = -3
+        }
+        thousandths = tenths / 10 + (tenths % 10 >= 5 ? 1 : 0);
     }
     std::size_t k = 0;
     if (value < 0)

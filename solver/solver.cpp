@@ -32,7 +32,7 @@ struct History {
 
 Foot refused(Reason reason, double l, int passes)
 {
-    return Foot{reason, 0, 0, l, passes};
+    return Foot{reason, 0, 0, l, passes, 0};
 }
 
 }  // namespace
@@ -47,9 +47,9 @@ Foot solve(const Question& q, const Frame& main_tangent)
     // The subject point in the main tangent's frame, file units.
     Henkan henkan = wl_henkan(main_tangent.turn, q.bpx, q.bpy, q.sx, q.sy);
     if (henkan.x < 0)
-        return Foot{Reason::behind, 0, 0, 0, 0};
+        return Foot{Reason::behind, 0, 0, 0, 0, 0};
     if (henkan.x == 0)
-        return Foot{Reason::start_normal, q.bpx, q.bpy, 0, 0};
+        return Foot{Reason::start_normal, q.bpx, q.bpy, 0, 0, henkan.y * q.curve / 1000};
 
     // Step 1: to the unit of A (the point file is 1000 times finer), mirrored
     // when the curve bends to -y. Step 2: the first estimate.
@@ -83,11 +83,13 @@ Foot solve(const Question& q, const Frame& main_tangent)
         }
     }
     // Steps 4 and 5: the foot afresh at the final estimate, back in the world.
-    cloth = clothoid(q.a, l, cloth);
+    const ClothPoint last = clothoid_point(q.a, l, cloth);
+    cloth = last.cloth;
     const Henkan foot = lw_henkan(main_tangent, q.bpx, q.bpy, cloth.x * 1000,
                                   cloth.y * q.curve * 1000);
     const bool finite = std::isfinite(foot.x) && std::isfinite(foot.y) && std::isfinite(l);
-    return Foot{finite ? Reason::answer : Reason::not_finite, foot.x, foot.y, l, passes};
+    const double across = wl_henkan(last.tangent, cloth.x, cloth.y, x, y).y;
+    return Foot{finite ? Reason::answer : Reason::not_finite, foot.x, foot.y, l, passes, across};
 }
 
 }  // namespace foot

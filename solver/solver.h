@@ -42,9 +42,12 @@ enum class Reason {
 
 struct Foot {
     Reason reason;
-    double x, y;  // world, file units
-    double l;     // station, unit of A
-    int passes;   // corrections made
+    double x, y;    // world, file units
+    double l;       // station, unit of A
+    int passes;     // corrections made
+    double across;  // for an answer: the subject point across the tangent at the
+                    // foot, in the clothoid's own frame (unit of A; + towards the
+                    // side it bends to); 0 otherwise
 };
 
 Foot solve(const Question& q);

@@ -72,15 +72,7 @@ Placed place(const Clothoid& c, double sx, double sy)
     const FeetSearch search =
         evaluable ? search_feet(q.a, c.lr, x, y, has_own ? solved.l : NAN) : FeetSearch{};
 
-    PlacedFoot own{};
-    if (has_own) {
-        const double across = solved.reason == Reason::start_normal ? y : NAN;
-        own = PlacedFoot{solved.l, solved.x, solved.y, 0};
-        if (solved.reason == Reason::start_normal)
-            own.offset = offset(q, solved.x, solved.y, across);
-        else
-            own.offset = foot_at(c, q, solved.l, x, y).offset;  // the tangent at the solver's foot
-    }
+    const PlacedFoot own{solved.l, solved.x, solved.y, offset(q, solved.x, solved.y, solved.across)};
     const double own_l = std::fabs(solved.l);
 
     // The search's feet, the one that holds the solver's foot replaced by it.

@@ -107,7 +107,10 @@ private:
         w.seq = seq_++;
         w.first_line = next_line_;
         w.overlong_line = overlong;
-        next_line_ += static_cast<long long>(std::count(text.begin(), text.end(), '\n'));
+        for (const char* p = text.data(), *end = p + text.size();
+             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;
+             ++p)
+            ++next_line_;
         if (!text.empty() && text.back() != '\n')
             ++next_line_;  // a last line without its line end
         if (overlong != 0)
@@ -141,8 +144,10 @@ private:
         // A tail past longest_line and a CR can't end within the limit.
         const bool overlong = tail > longest_line + 1;
         if (whole > 0 && (whole >= chunk_ || at_end || overlong)) {
-            std::string text = pending_.substr(0, whole);
-            pending_.erase(0, whole);
+            // The whole lines leave as they are; only the tail is copied.
+            std::string text = std::move(pending_);
+            pending_.assign(text, whole, std::string::npos);
+            text.resize(whole);
             whole_ = 0;
             if (overlong || !(at_end && !pending_.empty())) {
                 emit(ready, std::move(text), 0);
