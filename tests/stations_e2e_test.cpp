@@ -208,6 +208,14 @@ INSTANTIATE_TEST_SUITE_P(Refusals, Stations, testing::Values(
                  "", "clothoid-foot: --columns needs both y and x\n", 1}),
     name_of);
 
+TEST(StationsRun, TheShippedExample)
+{
+    Scratch dir;
+    const Outcome o = run_tool(dir, {"--stations", EXAMPLES "/worked.txt", "100", EXAMPLES "/stations.txt"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, Scratch::read_file(EXAMPLES "/stations.csv"));
+}
+
 TEST(StationsRun, HelpWinsOverEverything)
 {
     Scratch dir;
