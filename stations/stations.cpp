@@ -191,19 +191,32 @@ struct Sink {
     }
 };
 
-// Reads, cuts, works and writes; false when the input can't be read.
-bool stream(std::FILE* input, const StationsOptions& o, const Shared& shared, Sink& sink)
+enum class Input { read, unreadable, failed };
+
+// Reads, cuts, works and writes, the header once the first read has gone
+// well. unreadable: the very first read failed (a directory, say), and
+// nothing was written; failed: a later one.
+Input stream(std::FILE* input, const StationsOptions& o, const Shared& shared, Sink& sink,
+             const std::string& header)
 {
     MarkDecoder marks;
     Cutter cutter(o.chunk == 0 ? 1 : o.chunk);
     std::string decoded;
     std::vector<char> block(o.read_block == 0 ? 1 : o.read_block);
-    bool ended = false, read_failed = false;
+    bool ended = false, read_failed = false, first = true, unreadable = false;
     std::vector<Work> ready;
     // Pulls the next pieces of work from the input into ready.
     const auto pull = [&]() {
         while (ready.empty() && !ended) {
             const std::size_t n = std::fread(block.data(), 1, block.size(), input);
+            if (first) {
+                first = false;
+                if (n == 0 && std::ferror(input) != 0) {
+                    read_failed = ended = unreadable = true;
+                    return;
+                }
+                sink.put(header);
+            }
             std::string_view bytes;
             if (n == 0) {
                 read_failed = std::ferror(input) != 0;
@@ -235,7 +248,7 @@ bool stream(std::FILE* input, const StationsOptions& o, const Shared& shared, Si
             if (sink.failed)
                 break;
         }
-        return !read_failed;
+        return !read_failed ? Input::read : unreadable ? Input::unreadable : Input::failed;
     }
 
     // Several threads: work goes out in order of seq, rows come back by seq.
@@ -315,7 +328,7 @@ bool stream(std::FILE* input, const StationsOptions& o, const Shared& shared, Si
     work_ready.notify_all();
     for (std::thread& t : pool)
         t.join();
-    return !read_failed;
+    return !read_failed ? Input::read : unreadable ? Input::unreadable : Input::failed;
 }
 
 int refuse(std::FILE* err, const std::string& line)
@@ -342,8 +355,8 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
         return refuse(err, std::string("cannot open ") + point_name);
     const bool read = read_point_file(fp1, points);
     std::fclose(fp1);
-    if (!read)
-        return refuse(err, std::string("cannot read ") + point_name);
+    if (!read)  // opens but can't be read, as a directory does here
+        return refuse(err, std::string("cannot open ") + point_name);
     const double a = o.parameter != nullptr ? read_number(o.parameter) : 0;
     const Posed posed = pose(points, a);
     if (posed.setup == Setup::no_parameter)
@@ -378,8 +391,8 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
 
     std::string header;
     add_header(header, o.style);
-    sink.put(header);
-    const bool input_read = stream(input, o, shared, sink);
+    const Input got = stream(input, o, shared, sink, header);
+    const bool input_read = got == Input::read;
     close_input();
 
     bool written = !sink.failed && std::fflush(sink.file) == 0 && std::ferror(sink.file) == 0;
@@ -391,7 +404,9 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
             remove_file(temp.name());
         written = written && (renamed || !input_read);
     }
-    if (!input_read)
+    if (got == Input::unreadable)
+        return refuse(err, std::string("cannot open ") + input_name);
+    if (got == Input::failed)
         return refuse(err, std::string("cannot read ") + input_name);
     if (!written) {
         std::fprintf(err, "clothoid-foot: cannot write %s\n", output_name);
