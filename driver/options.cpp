@@ -6,7 +6,7 @@
 namespace foot {
 
 const char usage_text[] =
-    "usage: clothoid-foot POINTFILE A\n"
+    "usage: clothoid-foot [--svg FILE] POINTFILE A\n"
     "       clothoid-foot --stations [OPTIONS] POINTFILE A [SUBJECTS]\n"
     "       clothoid-foot --help | --version\n"
     "\n"
@@ -31,6 +31,8 @@ const char usage_text[] =
     "  -o, --output FILE  write FILE (complete, or not at all) instead\n"
     "  --columns LIST   the layout of a line, e.g. y,x,z or name,x,y,z,desc\n"
     "\n"
+    "  --svg FILE       also draw the question (both runs): the curve to its right\n"
+    "                   angle, its normals and evolute, each point with every foot\n"
     "  --help           this text\n"
     "  --version        the version\n";
 
@@ -41,7 +43,7 @@ namespace {
 // Options that take a value.
 bool takes_value(std::string_view arg)
 {
-    return arg == "--jobs" || arg == "-o" || arg == "--output" || arg == "--columns";
+    return arg == "--jobs" || arg == "-o" || arg == "--output" || arg == "--columns" || arg == "--svg";
 }
 
 bool is_option(std::string_view arg)
@@ -97,6 +99,11 @@ Options parse_options(int argc, const char* const* argv)
             version = true;
         } else if (arg == "--stations") {
             stations = true;
+        } else if (arg == "--svg") {
+            if (i + 1 >= argc || argv[i + 1] == nullptr)
+                fail("--svg needs a value");
+            else
+                o.svg = ++i;
         } else {
             if (stations_only == nullptr)
                 stations_only = argv[i];

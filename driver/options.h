@@ -30,6 +30,7 @@ struct Options {
     RowStyle style;
     int jobs = 0;                  // 0: every core
     int output = 0;                // index of -o's file name, 0 when none
+    int svg = 0;                   // index of --svg's file name, 0 when none (both runs)
     const char* columns = nullptr;
 };
 

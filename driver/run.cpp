@@ -7,6 +7,8 @@
 #include "files/pointfile.h"
 #include "files/result.h"
 #include "solver/solver.h"
+#include "picture/svg.h"
+#include "stations/place.h"
 #include "stations/stations.h"
 
 
@@ -89,6 +91,41 @@ int point_run(const CommandLine& command, int first, std::FILE* out)
     return message(fp2, Message::no_answer);
 }
 
+FileName file_name(const CommandLine& command, int index);
+
+// The picture of a two-argument run, drawn after it: whatever happens here,
+// the run's temp.txt, standard output and status stay as they were.
+void point_picture(const CommandLine& command, const Options& options, std::FILE* err)
+{
+    const int first = options.positional;
+    const FileName name = file_name(command, first);
+    const FileName svg = file_name(command, options.svg);
+    const auto no_picture = [&](const std::string& why) {
+        std::fprintf(err, "clothoid-foot: no picture %s: %s\n", svg.narrow, why.c_str());
+        std::fflush(err);
+    };
+    PointFile p;
+    std::FILE* fp1 = name.narrow != nullptr ? open_file(name, Access::read) : nullptr;
+    const bool read = fp1 != nullptr && read_point_file(fp1, p);
+    if (fp1 != nullptr)
+        std::fclose(fp1);
+    if (!read)
+        return no_picture(std::string("cannot open ") + (name.narrow != nullptr ? name.narrow : "(null)"));
+    const char* parameter = first + 1 < command.argc ? command.argv[first + 1] : nullptr;
+    const Posed posed = pose(p, parameter != nullptr ? read_number(parameter) : 0);
+    if (posed.setup == Setup::no_parameter)
+        return no_picture("the clothoid parameter A is missing or 0");
+    if (posed.setup == Setup::no_clothoid)
+        return no_picture(std::string(name.narrow) + " lacks an hp1 or hp2 line with two values");
+    Picture picture{make_clothoid(posed.q), p.hpx, p.hpy, {}, 0};
+    if (p.have_hp3) {
+        picture.shots.push_back(Shot{"hp3", p.sx, p.sy, place(picture.clothoid, p.sx, p.sy)});
+        picture.points = 1;
+    }
+    if (!write_svg(svg, picture))
+        no_picture("cannot write it");
+}
+
 FileName file_name(const CommandLine& command, int index)
 {
     if (index <= 0 || index >= command.argc || command.argv[index] == nullptr)
@@ -112,6 +149,7 @@ int stations(const CommandLine& command, const Options& options, const Streams& 
     o.parameter = given > 1 ? command.argv[first + 1] : nullptr;
     o.subjects = file_name(command, given > 2 ? first + 2 : 0);
     o.output = file_name(command, options.output);
+    o.svg = file_name(command, options.svg);
     o.style = options.style;
     if (options.columns != nullptr) {
         const std::string wrong = parse_columns(options.columns, o.layout);
@@ -151,7 +189,10 @@ int run(const CommandLine& command, const Streams& io)
     case Mode::point_run:
         break;
     }
-    return point_run(command, options.positional, io.out);
+    const int status = point_run(command, options.positional, io.out);
+    if (options.svg != 0)
+        point_picture(command, options, io.err);
+    return status;
 }
 
 int run(int argc, const char* const* argv, std::FILE* out)

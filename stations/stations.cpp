@@ -4,6 +4,7 @@
 #include "files/marks.h"
 #include "files/number.h"
 #include "files/pointfile.h"
+#include "picture/svg.h"
 #include "stations/place.h"
 
 #include <algorithm>
@@ -36,11 +37,19 @@ struct Shared {
     Clothoid clothoid;
     Layout layout;
     RowStyle style;
+    bool picture;  // keep the points for a picture
 };
 
-std::string work_rows(const Shared& s, const Work& w)
+// What a piece of work gives back: its rows, and its points for a picture.
+struct Done {
+    std::string rows;
+    std::vector<Shot> shots;
+};
+
+Done work_rows(const Shared& s, const Work& w)
 {
-    std::string out;
+    Done done;
+    std::string& out = done.rows;
     out.reserve(w.text.size() * 3 + 64);
     std::string scratch;
     long long number = w.first_line;
@@ -66,12 +75,14 @@ std::string work_rows(const Shared& s, const Work& w)
             add_bad_line_row(out, s.style, this_line);
             continue;
         }
-        add_point_rows(out, s.style, subject.name, subject.y, subject.x,
-                       place(s.clothoid, subject.x, subject.y));
+        const Placed placed = place(s.clothoid, subject.x, subject.y);
+        add_point_rows(out, s.style, subject.name, subject.y, subject.x, placed);
+        if (s.picture)
+            done.shots.push_back(Shot{std::string(subject.name), subject.x, subject.y, placed});
     }
     if (w.overlong_line != 0)
         add_bad_line_row(out, s.style, w.overlong_line);
-    return out;
+    return done;
 }
 
 // Cuts the decoded input into Work: whole lines, at least chunk bytes of
@@ -179,15 +190,26 @@ private:
     bool searching_header_ = true;
 };
 
-// Writes rows, remembering a failure.
+// Writes rows, remembering a failure, and keeps the points of a picture.
 struct Sink {
     std::FILE* file;
     bool failed = false;
+    Picture* picture = nullptr;
 
     void put(const std::string& text)
     {
         if (!failed && !text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size())
             failed = true;
+    }
+    void put(Done& done)
+    {
+        put(done.rows);
+        if (picture == nullptr)
+            return;
+        picture->points += static_cast<long long>(done.shots.size());
+        for (Shot& shot : done.shots)
+            if (picture->shots.size() < drawn_limit)
+                picture->shots.push_back(std::move(shot));
     }
 };
 
@@ -242,8 +264,10 @@ Input stream(std::FILE* input, const StationsOptions& o, const Shared& shared, S
             pull();
             if (ready.empty())
                 break;
-            for (const Work& w : ready)
-                sink.put(work_rows(shared, w));
+            for (const Work& w : ready) {
+                Done done = work_rows(shared, w);
+                sink.put(done);
+            }
             ready.clear();
             if (sink.failed)
                 break;
@@ -255,7 +279,7 @@ Input stream(std::FILE* input, const StationsOptions& o, const Shared& shared, S
     std::mutex mutex;
     std::condition_variable work_ready, rows_ready;
     std::deque<Work> queue;
-    std::map<long long, std::string> done;
+    std::map<long long, Done> done;
     bool closing = false;
     std::vector<std::thread> pool;
     for (int t = 0; t < o.jobs; ++t)
@@ -270,7 +294,7 @@ Input stream(std::FILE* input, const StationsOptions& o, const Shared& shared, S
                     w = std::move(queue.front());
                     queue.pop_front();
                 }
-                std::string rows = work_rows(shared, w);
+                Done rows = work_rows(shared, w);
                 {
                     std::lock_guard<std::mutex> lock(mutex);
                     done.emplace(w.seq, std::move(rows));
@@ -285,7 +309,7 @@ Input stream(std::FILE* input, const StationsOptions& o, const Shared& shared, S
     // Writes what is done in order; with wait, first waits for the next one.
     const auto write_done = [&](bool wait) {
         for (;;) {
-            std::string rows;
+            Done rows;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 if (wait)
@@ -363,7 +387,8 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
         return refuse(err, "the clothoid parameter A is missing or 0");
     if (posed.setup == Setup::no_clothoid)
         return refuse(err, std::string(point_name) + " lacks an hp1 or hp2 line with two values");
-    const Shared shared{make_clothoid(posed.q), o.layout, o.style};
+    const Shared shared{make_clothoid(posed.q), o.layout, o.style, o.svg.narrow != nullptr};
+    Picture picture{shared.clothoid, points.hpx, points.hpy, {}, 0};
 
     std::FILE* input = in;
     if (!is_standard(o.subjects)) {
@@ -379,6 +404,8 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
 
     TempFile temp;
     Sink sink{out};
+    if (shared.picture)
+        sink.picture = &picture;
     if (o.output.narrow != nullptr) {
         temp = create_beside(o.output);
         if (temp.file == nullptr) {
@@ -410,6 +437,11 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
         return refuse(err, std::string("cannot read ") + input_name);
     if (!written) {
         std::fprintf(err, "clothoid-foot: cannot write %s\n", output_name);
+        std::fflush(err);
+        return 255;
+    }
+    if (shared.picture && !write_svg(o.svg, picture)) {
+        std::fprintf(err, "clothoid-foot: cannot write %s\n", o.svg.narrow);
         std::fflush(err);
         return 255;
     }

@@ -25,6 +25,7 @@ struct StationsOptions {
     const char* parameter = nullptr;  // A; null when absent
     FileName subjects{nullptr};       // null or "-": standard input
     FileName output{nullptr};         // null: standard output
+    FileName svg{nullptr};            // a picture of the run, or null
     Layout layout;
     RowStyle style;
     int jobs = 1;

@@ -150,7 +150,7 @@ TEST(Options, HelpAndVersion)
                       {"--version", "--help"}, {"--help", "--bogus"}}) {
         const Outcome o = run_tool(dir, args);
         EXPECT_EQ(o.status, 0) << args[0];
-        EXPECT_EQ(o.out.rfind("usage: clothoid-foot POINTFILE A\n", 0), 0u) << o.out;
+        EXPECT_EQ(o.out.rfind("usage: clothoid-foot [--svg FILE] POINTFILE A\n", 0), 0u) << o.out;
         EXPECT_EQ(o.err, "");
         EXPECT_EQ(o.temp, earlier);
     }

@@ -343,3 +343,80 @@ TEST(StationsRun, RowsAreTheTwoArgumentRunsAnswers)
 }
 
 }  // namespace
+
+namespace {
+
+const std::string worked_file = "hp1 1000.0 2000.0\r\nhp2 1000.0 12000.0\r\nhp3 5000.0 30000.0\r\n";
+
+// The two-argument run with --svg: temp.txt, standard output and status as
+// without it, whatever the question; the picture, or one line on standard
+// error why there is none.
+TEST(Picture, TheTwoArgumentRunIsTheSameWithIt)
+{
+    struct Question {
+        std::string points, parameter, err;
+        bool picture;
+    };
+    const Question questions[] = {
+        {worked_file, "100", "", true},
+        {"hp1 1000 2000\r\nhp2 1000 12000\r\nhp3 500 1000\r\n", "50", "", true},     // behind
+        {"hp1 1000 2000\r\nhp2 1000 12000\r\nhp3 5000 2000\r\n", "100", "", true},   // start normal
+        {"hp1 0 0\r\nhp2 0 1000\r\nhp3 0 190000\r\n", "100", "", true},              // past the right angle
+        {"hp1 1000 2000\r\nhp2 1000 12000\r\n", "100", "", true},                    // no hp3: the curve alone
+        {worked_file, "0", "clothoid-foot: no picture q.svg: the clothoid parameter A is missing or 0\n", false},
+        {"hp1 1000 2000\r\nhp3 5000 2000\r\n", "100",
+         "clothoid-foot: no picture q.svg: p.txt lacks an hp1 or hp2 line with two values\n", false},
+    };
+    for (const Question& q : questions) {
+        Scratch plain, drawn;
+        plain.write("p.txt", q.points);
+        drawn.write("p.txt", q.points);
+        const Outcome without = run_tool(plain, {"p.txt", q.parameter});
+        const Outcome with = run_tool(drawn, {"--svg", "q.svg", "p.txt", q.parameter});
+        EXPECT_EQ(with.status, without.status) << q.points;
+        EXPECT_EQ(with.out, without.out) << q.points;
+        EXPECT_EQ(with.temp, without.temp) << q.points;
+        EXPECT_EQ(with.err, q.err) << q.points;
+        EXPECT_EQ(drawn.exists("q.svg"), q.picture) << q.points;
+        if (q.picture) {
+            EXPECT_EQ(drawn.read("q.svg").rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+        }
+    }
+}
+
+TEST(Picture, OneThatCantBeWrittenChangesNothingElse)
+{
+    Scratch dir;
+    dir.write("p.txt", worked_file);
+    Outcome o = run_tool(dir, {"--svg", "nosuch/q.svg", "p.txt", "100"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "clothoid-foot: no picture nosuch/q.svg: cannot write it\n");
+    EXPECT_EQ(o.temp, "1.371667e+003 3.014382e+004 5.000000e+003 3.000000e+004\r\n"
+                      "ch 1.371667e+003 3.014382e+004 1.371667e+003 0.000000e+000 \"28.148\r\n");
+    o = run_tool(dir, {"--svg", "q.svg", "nosuch.txt", "100"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "cannot open : nosuch.txt\r\n");
+    EXPECT_EQ(o.err, "clothoid-foot: no picture q.svg: cannot open nosuch.txt\n");
+    EXPECT_FALSE(dir.exists("q.svg"));
+}
+
+TEST(Picture, OfAStationsRun)
+{
+    Scratch dir;
+    dir.write("c.txt", along_x_clothoid);
+    dir.write("s.txt", subjects);
+    const Outcome plain = run_tool(dir, {"--stations", "c.txt", "60", "s.txt"});
+    Outcome o = run_tool(dir, {"--svg", "pts.svg", "--stations", "c.txt", "60", "s.txt"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, plain.out);
+    const std::string svg = dir.read("pts.svg");
+    EXPECT_NE(svg.find(">past-right-angle</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">beyond, the centre</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">19.604</text>"), std::string::npos);
+    o = run_tool(dir, {"--stations", "--svg", "nosuch/pts.svg", "c.txt", "60", "s.txt"});
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "clothoid-foot: cannot write nosuch/pts.svg\n");
+}
+
+}  // namespace
