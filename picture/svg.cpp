@@ -253,6 +253,11 @@ void Svg::style()
                   refused_colour, reached_colour, other_colour, reached_colour, thin, other_colour,
                   thin, reached_colour, other_colour);
     out_ += css;
+    if (!labels_) {
+        // Many points: faint, thin segments, so that the points stay visible.
+        std::snprintf(css, sizeof css, "<style>.segment{stroke-width:%g;stroke-opacity:0.35}</style>\n", 0.6 * px_);
+        out_ += css;
+    }
 }
 
 void Svg::lines()

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -399,6 +400,21 @@ TEST(Picture, OneThatCantBeWrittenChangesNothingElse)
     EXPECT_EQ(o.out, "cannot open : nosuch.txt\r\n");
     EXPECT_EQ(o.err, "clothoid-foot: no picture q.svg: cannot open nosuch.txt\n");
     EXPECT_FALSE(dir.exists("q.svg"));
+}
+
+// The pictures in examples/ are this build's; the Windows C library's last
+// bits may move a coordinate by a tenth of a pixel.
+TEST(Picture, TheShippedPictures)
+{
+    if (std::getenv("FOOT_RUNNER") != nullptr || std::getenv("FOOT_TOOL") != nullptr)
+        GTEST_SKIP() << "the pictures are this build's";
+    for (auto [points, parameter, picture] : {std::tuple{"worked.txt", "100", "worked.svg"},
+                                             std::tuple{"beyond.txt", "60", "beyond.svg"}}) {
+        Scratch dir;
+        const Outcome o = run_tool(dir, {"--svg", "q.svg", std::string(EXAMPLES "/") + points, parameter});
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(dir.read("q.svg"), Scratch::read_file(std::string(EXAMPLES "/") + picture)) << picture;
+    }
 }
 
 TEST(Picture, OfAStationsRun)
