@@ -8,6 +8,7 @@
 #include "solver/solver.h"
 
 #include "oracle.h"
+#include "questions.h"
 
 #include <gtest/gtest.h>
 
@@ -146,11 +147,7 @@ TEST(Feet, PointsOnTheEvolute)
 // search finds what the scan finds, and never more than two feet.
 TEST(Feet, AgreeWithTheScanAllOverTheDomain)
 {
-    std::uint64_t state = 77;
-    auto uniform = [&state](double lo, double hi) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
-    };
+    foot::generated::Uniform uniform(77);
     int two = 0;
     for (int i = 0; i < 400; ++i) {
         const double a = uniform(20, 500);

@@ -277,11 +277,9 @@ TEST(StationsRun, AFailedWriteIsNeverSuccess)
 TEST(StationsRun, TheSameBytesWhateverTheThreads)
 {
     std::string input = "id,northing,easting\r\n";
-    std::uint64_t state = 3;
+    foot::generated::Uniform uniform(3);
     for (int i = 0; i < 40000; ++i) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        const double along = static_cast<double>(state >> 40) / 16777216.0 * 200000 - 20000;
-        const double across = static_cast<double>((state >> 16) & 0xFFFFFF) / 16777216.0 * 300000 - 100000;
+        const double along = uniform(-20000, 180000), across = uniform(-100000, 200000);
         char line[96];
         std::snprintf(line, sizeof line, i % 97 == 0 ? "P%d,%.3f,oops\r\n" : "P%d,%.3f,%.3f\r\n", i,
                       across, along);

@@ -5,6 +5,7 @@
 #include "stations/subjects.h"
 
 #include "oracle.h"
+#include "questions.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -176,11 +177,7 @@ TEST(StationsRun, TheSameBytesHoweverTheInputIsCut)
 // and beyond the centres of curvature, in both turning directions.
 TEST(Place, EveryFootAgainstTheScan)
 {
-    std::uint64_t state = 11;
-    auto uniform = [&state](double lo, double hi) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
-    };
+    foot::generated::Uniform uniform(11);
     int two = 0;
     for (int i = 0; i < 300; ++i) {
         const double a = uniform(30, 300), curve = i % 2 ? 1 : -1;
