@@ -3,8 +3,8 @@
 // temp.txt that a caller can rely on.
 #include "driver/run.h"
 
-#include "../result_shape.h"
-#include "../scratch.h"
+#include "tests/result_shape.h"
+#include "tests/scratch.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "files/number.h"
 #include "stations/subjects.h"
 
-#include "stations_harness.h"
+#include "tests/fuzz/stations_harness.h"
 
 #include <cmath>
 #include <cstdlib>

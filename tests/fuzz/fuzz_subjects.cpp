@@ -3,7 +3,7 @@
 // is cut into blocks and chunks and on however many threads.
 #include "stations/subjects.h"
 
-#include "stations_harness.h"
+#include "tests/fuzz/stations_harness.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // printed value within half a unit of its last digit.
 #include "files/number.h"
 
-#include "../result_shape.h"
+#include "tests/result_shape.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 
 #include "stations/stations.h"
 
-#include "../scratch.h"
+#include "tests/scratch.h"
 
 #include <cstdio>
 #include <string>
