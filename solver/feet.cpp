@@ -151,11 +151,9 @@ FeetSearch search_feet(double a, double lr, double x, double y, double reached)
     };
     Piece stack[256];
     int top = 0;
-    const Node middle = s.at(unit_lr / 2);
-    if (middle.g == 0)
-        add(middle.l, middle.l);
-    stack[top++] = Piece{middle, last};
-    stack[top++] = Piece{first, middle};
+    // The whole arc first: where g changes sign between its ends (a point
+    // ahead of the start and behind the right angle's normal) that settles it.
+    stack[top++] = Piece{first, last};
     while (top > 0 && s.evaluations < evaluation_limit) {
         const Piece p = stack[--top];
         const int sa = sign_beside(p.a, 1), sb = sign_beside(p.b, -1);
