@@ -141,8 +141,9 @@ std::string parse_columns(std::string_view list, Layout& layout)
 
 bool is_skipped(std::string_view line)
 {
-    const std::size_t i = skip_space(line, 0);
-    return i == line.size() || line[i] == '#';
+    if (!line.empty() && line[0] == '#')
+        return true;
+    return skip_space(line, 0) == line.size();
 }
 
 bool is_header(std::string_view line)

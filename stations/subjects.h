@@ -7,7 +7,7 @@
 //
 //   line                                     kind
 //   ---------------------------------------  ----------------------------
-//   empty or white space, or first "#"       skip
+//   empty or white space, or "#" first     skip
 //   y and x numbers as a whole               point
 //   too few fields, a used field empty,      bad
 //   y or x not a number, an open quote,
@@ -44,7 +44,7 @@ SubjectLine read_subject_line(std::string_view line, const Layout& layout, std::
 // The first line that is neither blank nor a comment is a header when none of
 // its fields reads as a number.
 bool is_header(std::string_view line);
-// Blank or a comment.
+// Blank (white space at most) or a comment (a "#" as its first byte).
 bool is_skipped(std::string_view line);
 
 }  // namespace foot

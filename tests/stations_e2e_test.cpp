@@ -32,7 +32,7 @@ const std::string subjects =
     "P1,5000,30000\r\n"
     "\r\n"
     "# a comment\r\n"
-    "  # another\r\n"
+    "#another\r\n"
     "0 0\r\n"
     "0 -5\r\n"
     "\"on the curve\",16371.40,97528.77\r\n"

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SubjectLines, testing::Values(
     LineCase{"d_exponent_and_plus", "+1D3 -2.5e-1", LineKind::point, "", 1000, -0.25},
     LineCase{"blank", " \t ", LineKind::skip, "", 0, 0},
     LineCase{"comment", "# y x", LineKind::skip, "", 0, 0},
-    LineCase{"indented_comment", "  #", LineKind::skip, "", 0, 0},
+    LineCase{"hash_after_space_is_a_name", "  # 1 2", LineKind::point, "#", 1, 2},
     LineCase{"one_field", "5000", LineKind::bad, "", 0, 0},
     LineCase{"not_a_number_as_a_whole", "12.5abc 1", LineKind::bad, "", 0, 0},
     LineCase{"bare_exponent", "1e 1", LineKind::bad, "", 0, 0},
