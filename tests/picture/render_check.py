@@ -121,6 +121,18 @@ def main():
         assert not near(2000 + 1000 * x100, 1000 + 1000 * y100 + 20000, (0x2C, 0x3E, 0x91)), "curve off"
         labels = [t.text for t in root.iter(SVG + "text") if t.get("class") == "station"]
         assert labels == ["28.148"], labels
+        # A stations run's picture, with names that need escaping and one in
+        # Shift_JIS, parses too and renders without a warning.
+        with open(os.path.join(work, "s.txt"), "wb") as f:
+            f.write(b'"a<b&c",5000,30000\n\x93\x5f\x82\x50,1000,190000\n"q""",1000,500\n')
+        run = subprocess.run([tool, "--svg", "s.svg", "--stations", "worked.txt", "100", "s.txt"],
+                             cwd=work, capture_output=True)
+        assert run.returncode == 0 and run.stderr == b"", run
+        names = [t.text for t in ET.parse(os.path.join(work, "s.svg")).getroot().iter(SVG + "text")
+                 if t.get("class") == "name"]
+        assert names == ["a<b&c", "\u70b9\uff11", 'q"'], names
+        render = subprocess.run([renderer, "-o", "s.png", "s.svg"], cwd=work, capture_output=True)
+        assert render.returncode == 0 and render.stderr == b"", render.stderr
         print("rendered %dx%d: curve, point and foot where they belong" % (width, height))
         return 0
     finally:
