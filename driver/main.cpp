@@ -3,6 +3,10 @@
 
 #include <cstdio>
 
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -16,6 +20,11 @@ extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int gl
 int main(int argc, char** argv)
 {
     foot::CommandLine command{argc, argv};
+#ifndef _WIN32
+    // A reader that goes away (| head) makes a write fail, reported as such
+    // with 255, instead of ending the process unheard.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
 #ifdef _WIN32
     // Our own CR LF: no translation of the standard streams.
     _setmode(_fileno(stdin), _O_BINARY);

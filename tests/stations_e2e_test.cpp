@@ -272,6 +272,37 @@ TEST(StationsRun, AFailedWriteIsNeverSuccess)
     EXPECT_EQ(o.err, "clothoid-foot: cannot write standard output\n");
 }
 
+// A reader that goes away: the write fails, and the run says so.
+TEST(StationsRun, AClosedPipeIsAFailedWrite)
+{
+    if (std::getenv("FOOT_RUNNER") != nullptr)
+        GTEST_SKIP() << "a Unix pipe";
+    Scratch dir;
+    dir.write("c.txt", along_x_clothoid);
+    std::string many;
+    for (int i = 0; i < 20000; ++i)
+        many += "5000 30000\n";
+    dir.write("s.txt", many);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);  // nobody reads
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int err = ::open((dir.path() / "stderr.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::dup2(fds[1], 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(dir.path().c_str()) != 0)
+            ::_exit(127);
+        const std::string tool = TOOL_PATH;
+        ::execl(tool.c_str(), tool.c_str(), "--stations", "c.txt", "60", "s.txt", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 255);
+    EXPECT_EQ(dir.read("stderr.bin"), "clothoid-foot: cannot write standard output\n");
+}
+
 // Many points, bad lines and CR LF among them: the same bytes on one thread
 // and on eight.
 TEST(StationsRun, TheSameBytesWhateverTheThreads)
