@@ -176,15 +176,21 @@ std::size_t write_f53_integers(double value, char* out)
     std::size_t k = 0;
     if (value < 0)
         out[k++] = '-';
+    // The integer digits, two at a time from the right.
     char digits[24];
-    int count = 0;
+    int start = sizeof digits;
     std::uint64_t whole = thousandths / 1000;
-    do {
-        digits[count++] = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
-    while (count > 0)
-        out[k++] = digits[--count];
+    while (whole >= 100) {
+        const unsigned pair = static_cast<unsigned>(whole % 100);
+        whole /= 100;
+        digits[--start] = static_cast<char>('0' + pair % 10);
+        digits[--start] = static_cast<char>('0' + pair / 10);
+    }
+    if (whole >= 10)
+        digits[--start] = static_cast<char>('0' + whole % 10);
+    digits[--start] = static_cast<char>('0' + (whole >= 10 ? whole / 10 : whole));
+    std::memcpy(out + k, digits + start, sizeof digits - static_cast<std::size_t>(start));
+    k += sizeof digits - static_cast<std::size_t>(start);
     const unsigned part = static_cast<unsigned>(thousandths % 1000);
     out[k++] = '.';
     out[k++] = static_cast<char>('0' + part / 100);
