@@ -22,7 +22,8 @@ double offset(const Question& q, double fx, double fy, double across)
 {
     const double dx = q.sx - fx, dy = q.sy - fy;
     double length = std::sqrt(dx * dx + dy * dy);
-    if (!std::isfinite(length))
+    // Squares that leave the double range, above or below: the careful way.
+    if (!std::isfinite(length) || length < 1e-150)
         length = std::hypot(dx, dy);
     const double side = across * q.curve < 0 ? -1 : 1;
     return length == 0 ? 0 : side * length / 1000;
