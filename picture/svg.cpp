@@ -54,9 +54,15 @@ private:
 
     void number(double value)
     {
-        char text[64];
-        const double rounded = std::fabs(value) < 0.5 * step_ ? 0 : value;
-        const auto r = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, decimals_);
+        // Room for every digit of the largest double, fixed; anything that
+        // doesn't fit anyway goes in scientific form.
+        char text[400];
+        // Every caller leaves out what isn't finite; a stray one still
+        // keeps the file well formed.
+        const double rounded = !std::isfinite(value) || std::fabs(value) < 0.5 * step_ ? 0 : value;
+        auto r = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, decimals_);
+        if (r.ec != std::errc())
+            r = std::to_chars(text, text + sizeof text, rounded, std::chars_format::scientific, 6);
         out_.append(text, r.ptr);
     }
     void attr(const char* name, double value)
@@ -183,7 +189,8 @@ void Svg::frame()
     const int n = 64;
     for (int i = 0; i <= n; ++i) {
         const Henkan w = world(lr * i / n);
-        box_.add(u(w.x), v(w.y));
+        if (std::isfinite(w.x) && std::isfinite(w.y))
+            box_.add(u(w.x), v(w.y));
     }
     box_.add(u(p_.hpx), v(p_.hpy));
     const double reach = far_factor * std::max(lr * 1000, 1.0);
@@ -275,7 +282,8 @@ void Svg::lines()
     Cloth at{};
     const Henkan end = world(p_.clothoid.lr, &at);
     const double angle = q_.angle + q_.curve * at.t;
-    if (clipped_line(u(end.x), v(end.y), -std::sin(angle), -std::cos(angle), "normal-line", ua, va, ub, vb))
+    if (std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(angle)
+        && clipped_line(u(end.x), v(end.y), -std::sin(angle), -std::cos(angle), "normal-line", ua, va, ub, vb))
         label(u(end.x), v(end.y), "small", "right-angle normal", 8, -8);
     circle(0, 0, 4, "point", "start");
     label(0, 0, "small", "start", 6, 14);
@@ -291,10 +299,14 @@ void Svg::curve()
     const double lr = p_.clothoid.lr;
     const int n = std::clamp(static_cast<int>(lr * 1000 / px_ / 2), 64, 20000);
     out_ += "<polyline class=\"curve\" id=\"curve\" points=\"";
+    bool first = true;
     for (int i = 0; i <= n; ++i) {
         const Henkan w = world(lr * i / n);
-        if (i > 0)
+        if (!std::isfinite(w.x) || !std::isfinite(w.y))
+            continue;  // a parameter whose square leaves the double range
+        if (!first)
             out_ += ' ';
+        first = false;
         number(u(w.x));
         out_ += ',';
         number(v(w.y));
@@ -318,7 +330,7 @@ void Svg::evolute()
         world(l, &c);
         const double cx = c.x - c.r * std::sin(c.t), cy = (c.y + c.r * std::cos(c.t)) * q_.curve;
         const Henkan e = lw_henkan(p_.clothoid.main_tangent, q_.bpx, q_.bpy, cx * 1000, cy * 1000);
-        if (!box_.holds(u(e.x), v(e.y), slack)) {
+        if (!std::isfinite(e.x) || !std::isfinite(e.y) || !box_.holds(u(e.x), v(e.y), slack)) {
             drawing = false;
             continue;
         }

@@ -109,3 +109,23 @@ TEST(Picture, PastAHundredPointsLabelsGiveWayToMarkers)
 }
 
 }  // namespace
+
+namespace {
+
+// Parameters whose square leaves the double range, points at its ends: the
+// picture stays well formed, without a number that isn't finite.
+TEST(Picture, ExtremesStayWellFormed)
+{
+    for (double a : {1e-300, 1e-150, 1e150, 1e300}) {
+        const foot::PointFile p = foot::read_points("hp1 0 0\r\nhp2 0 1000\r\n");
+        foot::Picture picture{foot::make_clothoid(foot::pose(p, a).q), p.hpx, p.hpy, {}, 0};
+        for (double v : {1e308, -1e308, 1e-300, 0.0, 5e15})
+            picture.shots.push_back(foot::Shot{"P", v, -v, foot::place(picture.clothoid, v, -v)});
+        const std::string svg = foot::svg_text(picture);
+        EXPECT_EQ(svg.find("nan"), std::string::npos) << a;
+        EXPECT_EQ(svg.find("inf"), std::string::npos) << a;
+        EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n") << a;
+    }
+}
+
+}  // namespace
