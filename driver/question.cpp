@@ -25,4 +25,17 @@ Posed pose(const PointFile& p, double parameter)
     return Posed{Setup::ready, q};
 }
 
+std::string no_clothoid(const Posed& posed, const char* point_file)
+{
+    switch (posed.setup) {
+    case Setup::no_parameter:
+        return "the clothoid parameter A is missing or 0";
+    case Setup::no_clothoid:
+        return std::string(point_file) + " lacks an hp1 or hp2 line with two values";
+    case Setup::ready:
+        break;
+    }
+    return {};
+}
+
 }  // namespace foot

@@ -11,6 +11,8 @@
 #include "files/pointfile.h"
 #include "solver/solver.h"
 
+#include <string>
+
 namespace foot {
 
 enum class Setup { ready, no_parameter, no_clothoid };
@@ -22,5 +24,9 @@ struct Posed {
 
 // The sign of parameter is the turning side; q.a is its size.
 Posed pose(const PointFile& points, double parameter);
+
+// Why a posed question has no clothoid, for a line on standard error; empty
+// when it is ready. point_file: the point file's name as given.
+std::string no_clothoid(const Posed& posed, const char* point_file);
 
 }  // namespace foot

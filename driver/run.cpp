@@ -6,12 +6,12 @@
 #include "files/open.h"
 #include "files/pointfile.h"
 #include "files/result.h"
-#include "solver/solver.h"
 #include "picture/svg.h"
+#include "solver/solver.h"
 #include "stations/place.h"
 #include "stations/stations.h"
 
-
+#include <string>
 #include <thread>
 
 namespace foot {
@@ -27,16 +27,12 @@ int cannot_open(std::FILE* out, const char* name)
     return 1;
 }
 
-// Opens, reads and closes the point file; a file that opens but can't be
-// read counts as one that can't be opened.
-bool read_question(const FileName& name, PointFile& points)
+// One line on standard error; status 1.
+int refuse(std::FILE* err, const std::string& line)
 {
-    std::FILE* fp1 = open_file(name, Access::read);
-    if (fp1 == nullptr)
-        return false;
-    const bool ok = read_point_file(fp1, points);
-    std::fclose(fp1);
-    return ok;
+    std::fprintf(err, "clothoid-foot: %s\n", line.c_str());
+    std::fflush(err);
+    return 1;
 }
 
 // Status 1 after a message, 255 when it could not be written completely.
@@ -45,21 +41,32 @@ int message(ResultFile& fp2, Message text)
     return result_message(fp2, text) ? 1 : 255;
 }
 
+// What a two-argument run read; its picture draws the same question.
+struct PointQuestion {
+    const char* name = nullptr;  // the point file's, as given
+    bool read = false;           // the point file was opened and read
+    PointFile p;
+    double a = 0;                // the parameter as read, its sign included
+};
+
 // The two-argument run; nothing after A is ever read.
-int point_run(const CommandLine& command, int first, std::FILE* out)
+int point_run(const CommandLine& command, int first, std::FILE* out, PointQuestion& asked)
 {
     constexpr double zero = 0;
     const int argc = command.argc - first + 1;
     const char* const* argv = command.argv + first - 1;
-    const double a = argc > 2 && argv[2] != nullptr ? read_number(argv[2]) : 0;
+    asked.a = argc > 2 && argv[2] != nullptr ? read_number(argv[2]) : 0;
+    const double a = asked.a;
 
     const char* name = argc > 1 ? argv[1] : nullptr;
-    PointFile p;
+    asked.name = name;
     if (name == nullptr)
         return cannot_open(out, "(null)");
     const wchar_t* wide = command.wide_argv != nullptr ? command.wide_argv[first] : nullptr;
-    if (!read_question(FileName{name, wide}, p))
+    asked.read = read_point_file(FileName{name, wide}, asked.p);
+    if (!asked.read)
         return cannot_open(out, name);
+    const PointFile& p = asked.p;
 
     ResultFile fp2;
     if (!result_open(fp2))
@@ -91,32 +98,20 @@ int point_run(const CommandLine& command, int first, std::FILE* out)
     return message(fp2, Message::no_answer);
 }
 
-FileName file_name(const CommandLine& command, int index);
-
-// The picture of a two-argument run, drawn after it: whatever happens here,
-// the run's temp.txt, standard output and status stay as they were.
-void point_picture(const CommandLine& command, const Options& options, std::FILE* err)
+// The picture of a two-argument run, drawn after it from the question it
+// read (the point file may be temp.txt, rewritten since): whatever happens
+// here, the run's temp.txt, standard output and status stay as they were.
+void point_picture(const PointQuestion& asked, const FileName& svg, std::FILE* err)
 {
-    const int first = options.positional;
-    const FileName name = file_name(command, first);
-    const FileName svg = file_name(command, options.svg);
     const auto no_picture = [&](const std::string& why) {
-        std::fprintf(err, "clothoid-foot: no picture %s: %s\n", svg.narrow, why.c_str());
-        std::fflush(err);
+        refuse(err, std::string("no picture ") + svg.narrow + ": " + why);
     };
-    PointFile p;
-    std::FILE* fp1 = name.narrow != nullptr ? open_file(name, Access::read) : nullptr;
-    const bool read = fp1 != nullptr && read_point_file(fp1, p);
-    if (fp1 != nullptr)
-        std::fclose(fp1);
-    if (!read)
-        return no_picture(std::string("cannot open ") + (name.narrow != nullptr ? name.narrow : "(null)"));
-    const char* parameter = first + 1 < command.argc ? command.argv[first + 1] : nullptr;
-    const Posed posed = pose(p, parameter != nullptr ? read_number(parameter) : 0);
-    if (posed.setup == Setup::no_parameter)
-        return no_picture("the clothoid parameter A is missing or 0");
-    if (posed.setup == Setup::no_clothoid)
-        return no_picture(std::string(name.narrow) + " lacks an hp1 or hp2 line with two values");
+    if (!asked.read)
+        return no_picture(std::string("cannot open ") + (asked.name != nullptr ? asked.name : "(null)"));
+    const PointFile& p = asked.p;
+    const Posed posed = pose(p, asked.a);
+    if (const std::string why = no_clothoid(posed, asked.name); !why.empty())
+        return no_picture(why);
     Picture picture{make_clothoid(posed.q), p.hpx, p.hpy, {}, 0};
     if (p.have_hp3) {
         picture.shots.push_back(Shot{"hp3", p.sx, p.sy, place(picture.clothoid, p.sx, p.sy)});
@@ -139,11 +134,8 @@ int stations(const CommandLine& command, const Options& options, const Streams& 
 {
     const int first = options.positional;
     const int given = command.argc - first;
-    if (given > 3) {
-        std::fprintf(io.err, "clothoid-foot: unexpected argument %s\n", command.argv[first + 3]);
-        std::fflush(io.err);
-        return 1;
-    }
+    if (given > 3)
+        return refuse(io.err, std::string("unexpected argument ") + command.argv[first + 3]);
     StationsOptions o;
     o.point_file = file_name(command, first);
     o.parameter = given > 1 ? command.argv[first + 1] : nullptr;
@@ -153,11 +145,8 @@ int stations(const CommandLine& command, const Options& options, const Streams& 
     o.style = options.style;
     if (options.columns != nullptr) {
         const std::string wrong = parse_columns(options.columns, o.layout);
-        if (!wrong.empty()) {
-            std::fprintf(io.err, "clothoid-foot: %s\n", wrong.c_str());
-            std::fflush(io.err);
-            return 1;
-        }
+        if (!wrong.empty())
+            return refuse(io.err, wrong);
     }
     const unsigned cores = std::thread::hardware_concurrency();
     o.jobs = options.jobs > 0 ? options.jobs : cores > 0 ? static_cast<int>(cores) : 1;
@@ -189,9 +178,10 @@ int run(const CommandLine& command, const Streams& io)
     case Mode::point_run:
         break;
     }
-    const int status = point_run(command, options.positional, io.out);
+    PointQuestion asked;
+    const int status = point_run(command, options.positional, io.out, asked);
     if (options.svg != 0)
-        point_picture(command, options, io.err);
+        point_picture(asked, file_name(command, options.svg), io.err);
     return status;
 }
 

@@ -131,4 +131,16 @@ bool read_point_file(std::FILE* fp1, PointFile& points)
     return true;
 }
 
+bool read_point_file(const FileName& name, PointFile& points)
+{
+    if (name.narrow == nullptr)
+        return false;
+    std::FILE* fp1 = open_file(name, Access::read);
+    if (fp1 == nullptr)
+        return false;
+    const bool ok = read_point_file(fp1, points);
+    std::fclose(fp1);
+    return ok;
+}
+
 }  // namespace foot

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "files/marks.h"
+#include "files/open.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -60,5 +61,9 @@ PointFile read_points(std::string_view bytes);
 // Reads an open file to its end (or its Ctrl-Z). False on a read error,
 // which includes a directory opened as a file.
 bool read_point_file(std::FILE* fp1, PointFile& points);
+
+// Opens, reads and closes the named file; false when it can't be opened or
+// read (a file that opens but can't be read counts as one that can't be opened).
+bool read_point_file(const FileName& name, PointFile& points);
 
 }  // namespace foot

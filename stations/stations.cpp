@@ -374,19 +374,11 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
     // The clothoid, read as the two-argument run reads it.
     const char* point_name = o.point_file.narrow != nullptr ? o.point_file.narrow : "(null)";
     PointFile points;
-    std::FILE* fp1 = o.point_file.narrow != nullptr ? open_file(o.point_file, Access::read) : nullptr;
-    if (fp1 == nullptr)
+    if (!read_point_file(o.point_file, points))
         return refuse(err, std::string("cannot open ") + point_name);
-    const bool read = read_point_file(fp1, points);
-    std::fclose(fp1);
-    if (!read)  // opens but can't be read, as a directory does here
-        return refuse(err, std::string("cannot open ") + point_name);
-    const double a = o.parameter != nullptr ? read_number(o.parameter) : 0;
-    const Posed posed = pose(points, a);
-    if (posed.setup == Setup::no_parameter)
-        return refuse(err, "the clothoid parameter A is missing or 0");
-    if (posed.setup == Setup::no_clothoid)
-        return refuse(err, std::string(point_name) + " lacks an hp1 or hp2 line with two values");
+    const Posed posed = pose(points, o.parameter != nullptr ? read_number(o.parameter) : 0);
+    if (const std::string why = no_clothoid(posed, point_name); !why.empty())
+        return refuse(err, why);
     const Shared shared{make_clothoid(posed.q), o.layout, o.style, o.svg.narrow != nullptr};
     Picture picture{shared.clothoid, points.hpx, points.hpy, {}, 0};
 

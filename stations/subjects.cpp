@@ -11,8 +11,7 @@ constexpr int kept_fields = 16;
 
 struct Field {
     std::string_view text;  // unquoted bytes, or the quoted bytes with "" still doubled
-    bool quoted = false;
-    bool doubled = false;  // a "" inside
+    bool doubled = false;   // a "" inside
 };
 
 std::size_t skip_space(std::string_view s, std::size_t i)
@@ -46,7 +45,6 @@ bool each_field(std::string_view s, Visit visit)
                 ++i;
             }
             field.text = s.substr(start, i - start);
-            field.quoted = true;
             ++i;
             if (i < s.size() && s[i] != ',' && !is_space(static_cast<unsigned char>(s[i])))
                 return false;
@@ -98,11 +96,6 @@ std::string_view unquoted(const Field& field, std::string& scratch)
             ++i;  // "" stands for one quote
     }
     return scratch;
-}
-
-bool empty(const Field& field)
-{
-    return field.text.empty();
 }
 
 }  // namespace
@@ -175,7 +168,7 @@ SubjectLine read_subject_line(std::string_view line, const Layout& layout, std::
     const int needed = (name > y ? name : y) > x ? (name > y ? name : y) : x;
     if (fields.count <= needed || needed >= kept_fields)
         return bad;
-    if (empty(fields.f[y]) || empty(fields.f[x]) || (name >= 0 && empty(fields.f[name])))
+    if (fields.f[y].text.empty() || fields.f[x].text.empty() || (name >= 0 && fields.f[name].text.empty()))
         return bad;
     // Numbers never hold a quote, so a doubled one makes them bad anyway.
     const std::optional<double> vy = read_whole_number(fields.f[y].text);

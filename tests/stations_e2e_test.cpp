@@ -414,6 +414,18 @@ TEST(Picture, TheTwoArgumentRunIsTheSameWithIt)
     }
 }
 
+// A point file named temp.txt is replaced by the answer; the picture draws
+// the question that was read, not the answer.
+TEST(Picture, OfAPointFileNamedTempTxt)
+{
+    Scratch dir;
+    dir.write("temp.txt", worked_file);
+    const Outcome o = run_tool(dir, {"--svg", "q.svg", "temp.txt", "100"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(dir.read("q.svg").find(">28.148</text>"), std::string::npos);
+}
+
 TEST(Picture, OneThatCantBeWrittenChangesNothingElse)
 {
     Scratch dir;
