@@ -1,5 +1,5 @@
 // Costs of the pieces of a run. Run by hand: build/bench/foot_bench
-#include "driver/question.h"
+#include "solver/question.h"
 #include "files/number.h"
 #include "files/pointfile.h"
 #include "geometry/geometry.h"

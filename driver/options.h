@@ -14,7 +14,7 @@
 //   otherwise                                point_run      after the options
 #pragma once
 
-#include "stations/rows.h"
+#include "runs/rows.h"
 
 #include <string>
 

@@ -1,15 +1,9 @@
 #include "driver/run.h"
 
 #include "driver/options.h"
-#include "driver/question.h"
-#include "files/number.h"
 #include "files/open.h"
-#include "files/pointfile.h"
-#include "files/result.h"
-#include "picture/svg.h"
-#include "solver/solver.h"
-#include "stations/place.h"
-#include "stations/stations.h"
+#include "runs/point_run.h"
+#include "runs/stations.h"
 
 #include <string>
 #include <thread>
@@ -18,107 +12,12 @@ namespace foot {
 
 namespace {
 
-int cannot_open(std::FILE* out, const char* name)
-{
-    std::fputs("cannot open : ", out);
-    std::fputs(name, out);
-    std::fputs("\r\n", out);
-    std::fflush(out);
-    return 1;
-}
-
 // One line on standard error; status 1.
 int refuse(std::FILE* err, const std::string& line)
 {
     std::fprintf(err, "clothoid-foot: %s\n", line.c_str());
     std::fflush(err);
     return 1;
-}
-
-// Status 1 after a message, 255 when it could not be written completely.
-int message(ResultFile& fp2, Message text)
-{
-    return result_message(fp2, text) ? 1 : 255;
-}
-
-// What a two-argument run read; its picture draws the same question.
-struct PointQuestion {
-    const char* name = nullptr;  // the point file's, as given
-    bool read = false;           // the point file was opened and read
-    PointFile p;
-    double a = 0;                // the parameter as read, its sign included
-};
-
-// The two-argument run; nothing after A is ever read.
-int point_run(const CommandLine& command, int first, std::FILE* out, PointQuestion& asked)
-{
-    constexpr double zero = 0;
-    const int argc = command.argc - first + 1;
-    const char* const* argv = command.argv + first - 1;
-    asked.a = argc > 2 && argv[2] != nullptr ? read_number(argv[2]) : 0;
-    const double a = asked.a;
-
-    const char* name = argc > 1 ? argv[1] : nullptr;
-    asked.name = name;
-    if (name == nullptr)
-        return cannot_open(out, "(null)");
-    const wchar_t* wide = command.wide_argv != nullptr ? command.wide_argv[first] : nullptr;
-    asked.read = read_point_file(FileName{name, wide}, asked.p);
-    if (!asked.read)
-        return cannot_open(out, name);
-    const PointFile& p = asked.p;
-
-    ResultFile fp2;
-    if (!result_open(fp2))
-        return cannot_open(out, "temp.txt");
-
-    const Posed posed = pose(p, a);
-    if (posed.setup == Setup::no_parameter)
-        return message(fp2, Message::parameter);
-    if (posed.setup == Setup::no_clothoid || !p.have_hp3)
-        return message(fp2, Message::no_answer);
-
-    const Foot foot = solve(posed.q);
-    switch (foot.reason) {
-    case Reason::start_normal:
-        write_segment(fp2, p.bpy, p.bpx, p.sy, p.sx);
-        write_station(fp2, StationTag::untagged, p.bpy, p.bpx, zero, zero);
-        return result_close(fp2) ? 1 : 255;
-    case Reason::answer:
-        write_segment(fp2, foot.y, foot.x, p.sy, p.sx);
-        write_station(fp2, StationTag::ch, foot.y, foot.x, zero, foot.l);
-        return result_close(fp2) ? 0 : 255;
-    case Reason::behind:
-    case Reason::first_past_right_angle:
-    case Reason::later_past_right_angle:
-    case Reason::no_rest:
-    case Reason::not_finite:
-        break;
-    }
-    return message(fp2, Message::no_answer);
-}
-
-// The picture of a two-argument run, drawn after it from the question it
-// read (the point file may be temp.txt, rewritten since): whatever happens
-// here, the run's temp.txt, standard output and status stay as they were.
-void point_picture(const PointQuestion& asked, const FileName& svg, std::FILE* err)
-{
-    const auto no_picture = [&](const std::string& why) {
-        refuse(err, std::string("no picture ") + svg.narrow + ": " + why);
-    };
-    if (!asked.read)
-        return no_picture(std::string("cannot open ") + (asked.name != nullptr ? asked.name : "(null)"));
-    const PointFile& p = asked.p;
-    const Posed posed = pose(p, asked.a);
-    if (const std::string why = no_clothoid(posed, asked.name); !why.empty())
-        return no_picture(why);
-    Picture picture{make_clothoid(posed.q), p.hpx, p.hpy, {}, 0};
-    if (p.have_hp3) {
-        picture.shots.push_back(Shot{"hp3", p.sx, p.sy, place(picture.clothoid, p.sx, p.sy)});
-        picture.points = 1;
-    }
-    if (!write_svg(svg, picture))
-        no_picture("cannot write it");
 }
 
 FileName file_name(const CommandLine& command, int index)
@@ -178,8 +77,11 @@ int run(const CommandLine& command, const Streams& io)
     case Mode::point_run:
         break;
     }
+    const int first = options.positional;
+    const int given = command.argc - first;
     PointQuestion asked;
-    const int status = point_run(command, options.positional, io.out, asked);
+    const int status = point_run(file_name(command, first), given > 1 ? command.argv[first + 1] : nullptr,
+                                 io.out, asked);
     if (options.svg != 0)
         point_picture(asked, file_name(command, options.svg), io.err);
     return status;

@@ -2,8 +2,8 @@
 
 #include "files/number.h"
 #include "geometry/clothoid_point.h"
-#include "picture/sjis.h"
-#include "stations/rows.h"
+#include "files/sjis.h"
+#include "solver/place.h"
 
 #include <algorithm>
 #include <charconv>

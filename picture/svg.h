@@ -11,7 +11,7 @@
 #pragma once
 
 #include "files/open.h"
-#include "stations/place.h"
+#include "solver/place.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 // The picture: where its foot markers and labels stand, what a refused point
 // carries, names as XML-escaped UTF-8, and markers past a hundred points.
-#include "picture/sjis.h"
+#include "files/sjis.h"
 #include "picture/svg.h"
 
-#include "driver/question.h"
+#include "solver/question.h"
 #include "files/number.h"
 #include "files/pointfile.h"
 

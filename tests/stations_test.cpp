@@ -1,8 +1,8 @@
 // The stations run in-process: the subjects reader, the placing of every
 // foot, and the same bytes however the input is cut and worked.
-#include "stations/place.h"
-#include "stations/stations.h"
-#include "stations/subjects.h"
+#include "solver/place.h"
+#include "runs/stations.h"
+#include "files/subjects.h"
 
 #include "oracle.h"
 #include "questions.h"

@@ -3,7 +3,7 @@
 // fields, or ten with --all), its status from the list, its numbers finite.
 #include "files/marks.h"
 #include "files/number.h"
-#include "stations/subjects.h"
+#include "files/subjects.h"
 
 #include "tests/fuzz/stations_harness.h"
 

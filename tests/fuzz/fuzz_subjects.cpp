@@ -1,7 +1,7 @@
 // The subjects reader on any bytes: every line alone gives a finite point, a
 // skip or a bad line; and a whole run gives the same bytes however the input
 // is cut into blocks and chunks and on however many threads.
-#include "stations/subjects.h"
+#include "files/subjects.h"
 
 #include "tests/fuzz/stations_harness.h"
 

@@ -2,7 +2,7 @@
 // for the fuzz targets: the subjects' bytes in, standard output's bytes out.
 #pragma once
 
-#include "stations/stations.h"
+#include "runs/stations.h"
 
 #include "tests/scratch.h"
 

@@ -1,11 +1,11 @@
-#include "stations/stations.h"
+#include "runs/stations.h"
 
-#include "driver/question.h"
+#include "solver/question.h"
 #include "files/marks.h"
 #include "files/number.h"
 #include "files/pointfile.h"
 #include "picture/svg.h"
-#include "stations/place.h"
+#include "solver/place.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "picture/sjis.h"
+#include "files/sjis.h"
 
 namespace foot {
 

@@ -1,4 +1,4 @@
-#include "stations/place.h"
+#include "solver/place.h"
 
 #include "geometry/clothoid_point.h"
 
@@ -123,6 +123,26 @@ Placed place(const Clothoid& c, double sx, double sy)
             || std::fabs(placed.feet[i].offset) < std::fabs(placed.feet[placed.nearest].offset))
             placed.nearest = i;
     return placed;
+}
+
+const char* status_word(Reason reason)
+{
+    switch (reason) {
+    case Reason::answer:
+        return "answer";
+    case Reason::start_normal:
+        return "start-normal";
+    case Reason::behind:
+        return "behind";
+    case Reason::first_past_right_angle:
+    case Reason::later_past_right_angle:
+        return "past-right-angle";
+    case Reason::no_rest:
+        return "no-rest";
+    case Reason::not_finite:
+        break;
+    }
+    return "not-finite";
 }
 
 }  // namespace foot

@@ -7,7 +7,7 @@
 // Numbers::exact as the shortest decimal that reads back to the same double.
 #pragma once
 
-#include "stations/place.h"
+#include "solver/place.h"
 
 #include <string>
 #include <string_view>
@@ -23,9 +23,6 @@ struct RowStyle {
 };
 
 void add_header(std::string& out, const RowStyle& style);
-
-// The status word of a verdict.
-const char* status_word(Reason reason);
 
 // The row (or, one per foot, the rows) of a subject point.
 void add_point_rows(std::string& out, const RowStyle& style, std::string_view name, double y,

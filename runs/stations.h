@@ -12,8 +12,8 @@
 #pragma once
 
 #include "files/open.h"
-#include "stations/rows.h"
-#include "stations/subjects.h"
+#include "runs/rows.h"
+#include "files/subjects.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "stations/rows.h"
+#include "runs/rows.h"
 
 #include "files/number.h"
 
@@ -64,26 +64,6 @@ void add_header(std::string& out, const RowStyle& style)
 {
     out.append("name,y,x,station,offset,foot_y,foot_x,feet,status");
     out.append(style.rows == Rows::one_per_foot ? ",reached\n" : "\n");
-}
-
-const char* status_word(Reason reason)
-{
-    switch (reason) {
-    case Reason::answer:
-        return "answer";
-    case Reason::start_normal:
-        return "start-normal";
-    case Reason::behind:
-        return "behind";
-    case Reason::first_past_right_angle:
-    case Reason::later_past_right_angle:
-        return "past-right-angle";
-    case Reason::no_rest:
-        return "no-rest";
-    case Reason::not_finite:
-        break;
-    }
-    return "not-finite";
 }
 
 void add_point_rows(std::string& out, const RowStyle& style, std::string_view name, double y,

@@ -1,4 +1,4 @@
-#include "stations/subjects.h"
+#include "files/subjects.h"
 
 #include "files/number.h"
 

@@ -1,4 +1,4 @@
-#include "driver/question.h"
+#include "solver/question.h"
 
 #include "geometry/geometry.h"
 

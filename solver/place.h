@@ -43,4 +43,7 @@ struct Placed {
 
 Placed place(const Clothoid& clothoid, double sx, double sy);
 
+// The status word of a verdict, as rows and pictures name it.
+const char* status_word(Reason reason);
+
 }  // namespace foot
