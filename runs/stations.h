@@ -34,9 +34,6 @@ struct StationsOptions {
     std::size_t chunk = 1 << 17;
 };
 
-// Lines longer than this (without their line end) are bad lines.
-inline constexpr std::size_t longest_line = 1 << 20;
-
 int stations_run(const StationsOptions& options, std::FILE* in, std::FILE* out, std::FILE* err);
 
 }  // namespace foot

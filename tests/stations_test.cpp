@@ -2,6 +2,7 @@
 // foot, and the same bytes however the input is cut and worked.
 #include "solver/place.h"
 #include "runs/stations.h"
+#include "runs/stream.h"
 #include "files/subjects.h"
 
 #include "oracle.h"

@@ -1,0 +1,81 @@
+// The stream of a run over many lines: the input read in blocks, its
+// byte-order mark decoded, cut into chunks of whole lines, the chunks worked
+// on jobs threads and their rows written in input order. The same bytes
+// whatever the number of threads and however the input is cut.
+//
+//   stream(...)   returns
+//   -----------   --------------------------------------------------------
+//   read          the input was read to its end (or the sink failed)
+//   unreadable    the very first read failed (a directory, say); nothing
+//                 was written, not even the header
+//   failed        a later read failed
+#pragma once
+
+#include "picture/svg.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace foot {
+
+// Lines longer than this (without their line end) are bad lines: 1 MiB holds
+// any line a survey file has, and bounds what one line may cost.
+inline constexpr std::size_t longest_line = 1 << 20;
+
+// Whole lines of the input, numbered from first_line; then, when
+// overlong_line is not 0, the row of that line, too long to be read.
+struct Work {
+    long long seq = 0;
+    long long first_line = 1;
+    std::string text;
+    long long header_line = 0;  // the line that may be a header, when it is among these
+    long long overlong_line = 0;
+};
+
+// What a piece of work gives back: its rows, and its points for a picture.
+struct Done {
+    std::string rows;
+    std::vector<Shot> shots;
+};
+
+// Writes rows, remembering a failure, and keeps the points of a picture.
+struct Sink {
+    std::FILE* file;
+    bool failed = false;
+    Picture* picture = nullptr;
+
+    void put(const std::string& text)
+    {
+        if (!failed && !text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size())
+            failed = true;
+    }
+    void put(Done& done)
+    {
+        put(done.rows);
+        if (picture == nullptr)
+            return;
+        picture->points += static_cast<long long>(done.shots.size());
+        for (Shot& shot : done.shots)
+            if (picture->shots.size() < drawn_limit)
+                picture->shots.push_back(std::move(shot));
+    }
+};
+
+enum class Input { read, unreadable, failed };
+
+struct StreamSizes {
+    std::size_t read_block;
+    std::size_t chunk;
+    int jobs;
+};
+
+using Worker = std::function<Done(const Work&)>;
+
+// Reads, cuts, works and writes, the header once the first read has gone well.
+Input stream(std::FILE* input, const StreamSizes& sizes, const Worker& work, Sink& sink,
+             const std::string& header);
+
+}  // namespace foot
