@@ -1,0 +1,161 @@
+#include "alignment/alignment_feet.h"
+
+#include "alignment/element.h"
+#include "geometry/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace foot {
+
+namespace {
+
+// Ends within this share of the alignment's length meet; feet within it in
+// station count once.
+constexpr double joint_share = 1e-9;
+constexpr double merge_share = 1e-9;
+
+AlignmentFoot lift(const Alignment& alignment, std::size_t index, const ElementFoot& f)
+{
+    const Element& e = alignment.elements[index];
+    return AlignmentFoot{e.number,       index,      f.s,        e.station + f.s,
+                         ground_point(e, f.place), f.place.direction, f.offset, f.residual,
+                         f.kind};
+}
+
+// The element of nonzero length before index, or none.
+std::optional<std::size_t> before(const Alignment& alignment, std::size_t index)
+{
+    for (std::size_t i = index; i-- > 0;)
+        if (alignment.elements[i].length > 0)
+            return i;
+    return std::nullopt;
+}
+
+double distance(double dy, double dx)
+{
+    return std::sqrt(dy * dy + dx * dx);
+}
+
+}  // namespace
+
+std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::size_t index,
+                                        GroundPoint p, double reach)
+{
+    if (index >= alignment.elements.size())
+        return std::nullopt;
+    const Element& next = alignment.elements[index];
+    const std::optional<std::size_t> prior = before(alignment, index);
+    if (!(next.length > 0) || !prior)
+        return std::nullopt;
+    const Element& last = alignment.elements[*prior];
+    const ElementPlace end = element_end(last);
+    // Where the element before ends, seen from the next one's start.
+    const double gy = (last.start.y - next.start.y) + end.dy;
+    const double gx = (last.start.x - next.start.x) + end.dx;
+    if (!(distance(gy, gx) <= joint_share * alignment_length(alignment)))
+        return std::nullopt;
+    const double dy = p.y - next.start.y, dx = p.x - next.start.x;
+    const double d = distance(dy, dx);
+    if (!(d <= reach))
+        return std::nullopt;
+    const double ahead_of_end = dx * end.cos_t + dy * end.sin_t;
+    const double c0 = std::cos(next.direction), s0 = std::sin(next.direction);
+    const double behind_start = dx * c0 + dy * s0;
+    if (!(ahead_of_end >= 0 && behind_start <= 0))
+        return std::nullopt;
+    // The turn at the joint, in (-pi, pi]; the wedge is outside it.
+    double turn = std::remainder(next.direction - end.direction, 2 * pi);
+    const double side = turn > 0 ? -1 : turn < 0 ? 1 : (dy * c0 - dx * s0 < 0 ? -1 : 1);
+    const ElementPlace at = element_place(next, 0);
+    return AlignmentFoot{next.number, index,     0,        next.station, next.start,
+                         at.direction, side * d, 0,        FootKind::joint};
+}
+
+AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double reach)
+{
+    std::vector<std::size_t> all(alignment.elements.size());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    return alignment_feet(alignment, p, reach, all);
+}
+
+AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double reach,
+                             std::span<const std::size_t> candidates)
+{
+    AlignmentFeet out{Whereabouts::far, {}};
+    const std::size_t count = alignment.elements.size();
+    std::vector<AlignmentFoot> feet;
+    bool near = false;  // some end of some element within D
+    for (const std::size_t i : candidates) {
+        if (i >= count)
+            continue;
+        const Element& e = alignment.elements[i];
+        for (const ElementFoot& f : element_feet(e, p, reach))
+            feet.push_back(lift(alignment, i, f));
+        if (const std::optional<AlignmentFoot> j = joint_foot(alignment, i, p, reach))
+            feet.push_back(*j);
+        const double sy = p.y - e.start.y, sx = p.x - e.start.x;
+        const ElementPlace end = element_end(e);
+        if (distance(sy, sx) <= reach || distance(sy - end.dy, sx - end.dx) <= reach)
+            near = true;
+    }
+
+    // Ascending in station; a cluster within merge_share of the length keeps
+    // the foot of the element that starts last, a normal foot before a joint.
+    const auto order = [](const AlignmentFoot& a, const AlignmentFoot& b) {
+        return a.station < b.station || (a.station == b.station && a.index < b.index);
+    };
+    std::sort(feet.begin(), feet.end(), order);
+    const double merge = merge_share * alignment_length(alignment);
+    const auto better = [](const AlignmentFoot& a, const AlignmentFoot& b) {
+        if (a.index != b.index)
+            return a.index > b.index;
+        return a.kind != FootKind::joint && b.kind == FootKind::joint;
+    };
+    std::size_t first = 0;
+    while (first < feet.size()) {
+        std::size_t end = first + 1;
+        AlignmentFoot best = feet[first];
+        while (end < feet.size() && feet[end].station - feet[end - 1].station <= merge) {
+            if (better(feet[end], best))
+                best = feet[end];
+            ++end;
+        }
+        out.feet.push_back(best);
+        first = end;
+    }
+    if (!out.feet.empty()) {
+        out.where = Whereabouts::feet;
+        return out;
+    }
+
+    // No foot: behind the start, past the end, near, or far.
+    std::optional<std::size_t> head, tail;
+    for (std::size_t i = 0; i < count; ++i)
+        if (alignment.elements[i].length > 0) {
+            if (!head)
+                head = i;
+            tail = i;
+        }
+    if (head) {
+        const Element& e = alignment.elements[*head];
+        const double dy = p.y - e.start.y, dx = p.x - e.start.x;
+        const double along = dx * std::cos(e.direction) + dy * std::sin(e.direction);
+        if (along < 0 && distance(dy, dx) <= reach) {
+            out.where = Whereabouts::before_start;
+            return out;
+        }
+        const Element& t = alignment.elements[*tail];
+        const ElementPlace end = element_end(t);
+        const double ey = (p.y - t.start.y) - end.dy, ex = (p.x - t.start.x) - end.dx;
+        if (ex * end.cos_t + ey * end.sin_t > 0 && distance(ey, ex) <= reach) {
+            out.where = Whereabouts::after_end;
+            return out;
+        }
+    }
+    out.where = near ? Whereabouts::no_foot : Whereabouts::far;
+    return out;
+}
+
+}  // namespace foot

@@ -1,0 +1,70 @@
+// Every foot of a point on a whole alignment, or why there is none.
+//
+//   alignment_feet  (alignment, P, D) -> AlignmentFeet: every foot within D,
+//                   ascending in station, or the reason there is none
+//   joint_foot      the foot at the start of one element when P lies in the
+//                   wedge of normals of the joint there
+//
+// The feet are those of each element (alignment/element_feet.h) and those at
+// the joints. Where the direction turns at a joint (a line-line PI, a kink in
+// a file) the normals of the joint point sweep the wedge between the end
+// normal of the element before and the start normal of the element after:
+// P with (P - J) . T_end >= 0 >= (P - J) . T_start lies in it, and J is a
+// foot of P at the distance |P - J|, on the outside of the turn. A joint is
+// one when the two ends meet within 1e-9 of the alignment's length; ends
+// that miss each other by more leave a gap with no foot in it. Elements of
+// zero length are passed over.
+//
+// A foot on a joint belongs to the element that starts there; feet within
+// 1e-9 of the alignment's length of each other in station count once.
+//
+// With no foot within D, P is
+//   before_start  behind the start normal of the first element and within D
+//                 of its start;
+//   after_end     past the end normal of the last element and within D of
+//                 its end;
+//   no_foot       within D of some end of some element, but neither;
+//   far           farther than D from every point of the alignment (the
+//                 nearest point of an element is a foot or one of its ends).
+#pragma once
+
+#include "alignment/element_feet.h"
+#include "alignment/model.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace foot {
+
+enum class Whereabouts { feet, before_start, after_end, no_foot, far };
+
+struct AlignmentFoot {
+    int number;          // the element's number
+    std::size_t index;   // its place in alignment.elements
+    double s;            // on the element
+    double station;      // internal: the element's station + s
+    GroundPoint point;   // the foot
+    double direction;    // of the tangent there (of the element that starts, at a joint)
+    double offset;       // signed distance across, left positive
+    double residual;     // tangential distance left at the foot
+    FootKind kind;
+};
+
+struct AlignmentFeet {
+    Whereabouts where;
+    std::vector<AlignmentFoot> feet;
+};
+
+AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double reach);
+
+// The same over the elements named by candidates (indices, any order): those
+// whose element_box widened by D holds P are enough.
+AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double reach,
+                             std::span<const std::size_t> candidates);
+
+std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::size_t index,
+                                        GroundPoint p, double reach);
+
+}  // namespace foot

@@ -1,0 +1,50 @@
+#include "alignment/check.h"
+
+#include "alignment/element.h"
+#include "alignment/stations.h"
+
+#include <cmath>
+
+namespace foot {
+
+namespace {
+
+std::optional<double> radius(double k)
+{
+    if (k == 0)
+        return std::nullopt;
+    return 1 / k;
+}
+
+}  // namespace
+
+std::vector<ElementCheck> check_alignment(const Alignment& alignment)
+{
+    std::vector<ElementCheck> checks;
+    const auto& elements = alignment.elements;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Element& e = elements[i];
+        const ElementPlace end = element_end(e);
+        const double k1 = e.kind == ElementKind::arc ? e.k0 : e.k1;
+        ElementCheck c{e.number,     e.kind,        written_station(alignment, e.station),
+                       e.length,     radius(e.k0),  radius(e.kind == ElementKind::line ? 0 : k1),
+                       e.start,      ground_point(e, end), std::nullopt, std::nullopt};
+        if (e.kind == ElementKind::line)
+            c.radius_start = std::nullopt;
+        if (e.written_end) {
+            const double dy = (e.written_end->y - e.start.y) - end.dy;
+            const double dx = (e.written_end->x - e.start.x) - end.dx;
+            c.misfit = std::hypot(dy, dx);
+        }
+        if (i + 1 < elements.size()) {
+            const Element& next = elements[i + 1];
+            const double dy = (next.start.y - e.start.y) - end.dy;
+            const double dx = (next.start.x - e.start.x) - end.dx;
+            c.gap = std::hypot(dy, dx);
+        }
+        checks.push_back(c);
+    }
+    return checks;
+}
+
+}  // namespace foot

@@ -1,0 +1,120 @@
+#include "alignment/element.h"
+
+#include "alignment/integral.h"
+#include "geometry/geometry.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace foot {
+
+namespace {
+
+// The pieces of the box of a curved element: each piece of length h whose
+// tangent turns by d <= pi/2 lies within 2 h d of the chord between its ends
+// (within h sin d across the start tangent, and short of the chord's far end
+// by at most h (1 - cos d) along it), so the box of the piece ends widened by
+// 2 h d holds it. 16 pieces keep that within a 128th of the length times
+// the turn.
+constexpr int box_pieces = 16;
+// Rounding of the coordinates in the box: 16 units in the last place of the
+// largest coordinate, beside 1e-12 of the length for the evaluation.
+constexpr double box_ulps = 16 * DBL_EPSILON;
+constexpr double box_length_share = 1e-12;
+
+}  // namespace
+
+double element_rate(const Element& element)
+{
+    if (element.kind != ElementKind::clothoid || !(element.length > 0))
+        return 0;
+    return (element.k1 - element.k0) / element.length;
+}
+
+ElementPlace element_place(const Element& element, double s)
+{
+    const double t0 = element.direction;
+    const double c0 = std::cos(t0), s0 = std::sin(t0);
+    double along = 0, across = 0, direction = t0, curvature = 0;
+    switch (element.kind) {
+    case ElementKind::line:
+        along = s;
+        break;
+    case ElementKind::arc: {
+        const double k = element.k0;
+        curvature = k;
+        direction = t0 + k * s;
+        if (k == 0) {
+            along = s;
+        } else {
+            // The chord: length (2/k) sin(k s / 2), at half the turn.
+            const double half_turn = 0.5 * (k * s);
+            const double chord = 2 * std::sin(half_turn) / k;
+            along = chord * std::cos(half_turn);
+            across = chord * std::sin(half_turn);
+        }
+        break;
+    }
+    case ElementKind::clothoid: {
+        const double k0 = element.k0, c = element_rate(element);
+        // Behind the start: the integral over [s, 0], by u = -v the same
+        // rule for the curvature -k0 at the start.
+        const Turned turned = s < 0 ? turning_integral(-k0, c, -s) : turning_integral(k0, c, s);
+        along = s < 0 ? -turned.x : turned.x;
+        across = s < 0 ? -turned.y : turned.y;
+        direction = t0 + s * (k0 + 0.5 * c * s);
+        curvature = k0 + c * s;
+        break;
+    }
+    }
+    const double dx = c0 * along - s0 * across;
+    const double dy = s0 * along + c0 * across;
+    return ElementPlace{dy, dx, direction, std::cos(direction), std::sin(direction), curvature};
+}
+
+GroundPoint ground_point(const Element& element, const ElementPlace& place)
+{
+    return GroundPoint{element.start.y + place.dy, element.start.x + place.dx};
+}
+
+ElementPlace element_end(const Element& element)
+{
+    return element_place(element, element.length);
+}
+
+Box element_box(const Element& element)
+{
+    Box box{0, 0, 0, 0};  // offsets first, from the start
+    const auto take = [&box](double dy, double dx, double widen) {
+        box.y_min = std::fmin(box.y_min, dy - widen);
+        box.y_max = std::fmax(box.y_max, dy + widen);
+        box.x_min = std::fmin(box.x_min, dx - widen);
+        box.x_max = std::fmax(box.x_max, dx + widen);
+    };
+    const double length = element.length > 0 ? element.length : 0;
+    if (element.kind == ElementKind::line || length == 0) {
+        const ElementPlace end = element_place(element, length);
+        take(end.dy, end.dx, 0);
+    } else {
+        const double h = length / box_pieces;
+        ElementPlace a = element_place(element, 0);
+        for (int p = 1; p <= box_pieces; ++p) {
+            const ElementPlace b = element_place(element, p == box_pieces ? length : h * p);
+            const double turn = std::fabs(b.direction - a.direction);
+            // Past pi/2 the chord bound no longer holds: every point is
+            // within h of the piece's start.
+            const double widen = turn <= 0.5 * pi ? 2 * h * turn : h;
+            take(a.dy, a.dx, widen);
+            take(b.dy, b.dx, widen);
+            a = b;
+        }
+    }
+    const double big = std::fmax(std::fabs(element.start.y), std::fabs(element.start.x))
+        + std::fmax(std::fmax(std::fabs(box.y_min), std::fabs(box.y_max)),
+                    std::fmax(std::fabs(box.x_min), std::fabs(box.x_max)));
+    const double margin = box_ulps * big + box_length_share * length;
+    return Box{element.start.y + box.y_min - margin, element.start.x + box.x_min - margin,
+               element.start.y + box.y_max + margin, element.start.x + box.x_max + margin};
+}
+
+}  // namespace foot

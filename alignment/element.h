@@ -1,0 +1,44 @@
+// A point of one element, from the element's own start.
+//
+//   element_place  (element, s) -> ElementPlace: the offset from the start,
+//                  direction, its cosine and sine, curvature at arc length s
+//   ground_point   start + offset, the one place a large coordinate enters
+//   element_rate   the rate of change of curvature, (k1 - k0) / length
+//   element_end    element_place at s = length
+//   element_box    a box holding every point of the element
+//
+// The offset is computed in small numbers: national-grid coordinates
+// (1,251,466.93 / 2,683,026.06) lose nothing until ground_point adds them.
+// A line is s (cos t0, sin t0); an arc the chord form (2/k) sin(k s / 2) along
+// t0 + k s / 2; a clothoid the turning integral (alignment/integral.h) turned
+// by t0. Direction t0 + s (k0 + c s / 2), curvature k0 + c s.
+//
+// s is not clamped: outside [0, length] the same formulas continue the curve.
+#pragma once
+
+#include "alignment/model.h"
+
+namespace foot {
+
+struct ElementPlace {
+    double dy, dx;        // C(s) - start
+    double direction;     // of the tangent, radians from +x
+    double cos_t, sin_t;  // of direction
+    double curvature;     // signed, left positive
+};
+
+ElementPlace element_place(const Element& element, double s);
+GroundPoint ground_point(const Element& element, const ElementPlace& place);
+double element_rate(const Element& element);
+ElementPlace element_end(const Element& element);
+
+struct Box {
+    double y_min, x_min, y_max, x_max;
+};
+
+// Every point of the element lies inside, with a margin for the rounding of
+// the coordinates. A caller that wants every element within D of P queries
+// the box of P widened by D.
+Box element_box(const Element& element);
+
+}  // namespace foot

@@ -1,0 +1,321 @@
+#include "alignment/element_feet.h"
+
+#include "alignment/integral.h"
+#include "geometry/geometry.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace foot {
+
+namespace {
+
+// The rounding of g, in units of DBL_EPSILON: 64 of |P - C(0)| + length for
+// the subtraction, the sine and cosine and the products, and for a clothoid
+// one unit of the length per piece of the turning integral and per node of a
+// piece (the running sums), and two per radian of turn (the angle at a node).
+constexpr double rounding_ulps = 64;
+constexpr double rounding_nodes = 16;
+// Pieces shorter than this share of the element's length are not halved:
+// feet that close count as one, and 1e-10 leaves a factor of ten below the
+// 1e-9 at which feet are merged.
+constexpr double floor_share = 1e-10;
+constexpr double merge_share = 1e-9;
+// P within this share of the radius from an arc's centre is at the centre:
+// the direction from the centre is then a tenth of a microradian or worse.
+constexpr double centre_share = 1e-9;
+// A guard: pieces to settle near an evolute run to a few hundred; far more
+// means numbers that are not finite.
+constexpr int evaluation_limit = 20000;
+// The largest turn of a piece of the search: below pi, where the count of at
+// most two feet holds, by a factor of two.
+constexpr double search_turn = 0.5 * pi;
+// Newton stops on a step within a few units of the last place of the length.
+constexpr double newton_ulps = 4 * DBL_EPSILON;
+constexpr int newton_limit = 100;
+// More candidate feet than this on one arc means an arc wound round itself
+// hundreds of thousands of times, which no file holds.
+constexpr long arc_candidate_limit = 1L << 20;
+
+struct Node {
+    double s;
+    ElementPlace place;
+    double g;         // (P - C) . T
+    double dg;        // -1 + k n
+    double n;         // (P - C) . N
+    double distance;  // |P - C|
+};
+
+struct Probe {
+    const Element& e;
+    double py, px;  // P - start
+    double reach;
+    double err;
+    int evaluations = 0;
+    std::vector<ElementFoot>* feet;
+
+    Node at(double s)
+    {
+        ++evaluations;
+        const ElementPlace c = element_place(e, s);
+        const double dx = px - c.dx, dy = py - c.dy;
+        const double g = dx * c.cos_t + dy * c.sin_t;
+        const double n = dy * c.cos_t - dx * c.sin_t;
+        const Node node{s, c, g, -1 + c.curvature * n, n, std::sqrt(dx * dx + dy * dy)};
+        if (g == 0)
+            add(node, FootKind::normal);
+        return node;
+    }
+
+    void add(const Node& node, FootKind kind)
+    {
+        if (!(node.s >= 0 && node.s <= e.length))
+            return;
+        if (kind == FootKind::normal && !(std::fabs(node.n) <= reach))
+            return;
+        feet->push_back(ElementFoot{node.s, node.place, node.n, node.g, kind});
+    }
+
+    // The ends: a foot where g is within the rounding.
+    void ends()
+    {
+        const Node a = at(0);
+        if (a.g != 0 && std::fabs(a.g) <= err)
+            add(a, FootKind::normal);
+        if (e.length > 0) {
+            const Node b = at(e.length);
+            if (b.g != 0 && std::fabs(b.g) <= err)
+                add(b, FootKind::normal);
+        }
+    }
+};
+
+// The sign of g just right (side +1) or left (side -1) of a node, times sigma.
+int sign_beside(const Node& n, int side, int sigma)
+{
+    const double g = sigma * n.g, dg = sigma * n.dg;
+    if (g > 0)
+        return 1;
+    if (g < 0)
+        return -1;
+    if (dg == 0)
+        return 1;  // a double zero of G is a minimum: G'' = h sign(h) > 0 there
+    return (dg > 0 ? 1 : -1) * side;
+}
+
+// G = sigma g > 0 inside (a, b), shown by the bounds of the header.
+bool positive_inside(const Node& a, const Node& b, int sigma, double c, double err)
+{
+    const double h = b.s - a.s;
+    const double ga = sigma * a.g, gb = sigma * b.g;
+    const double dga = sigma * a.dg, dgb = sigma * b.dg;
+    const double k_max = std::fmax(std::fabs(a.place.curvature), std::fabs(b.place.curvature));
+    const double bound = a.distance + h;  // Gb >= |P - C| >= |G| on the piece
+    const double ka = a.place.curvature, kb = b.place.curvature;
+    const double ma = (ka < 0 || (ka == 0 && kb < 0)) ? -a.n : a.n;
+    const double mb = (kb < 0 || (kb == 0 && ka < 0)) ? -b.n : b.n;
+    const double spread = k_max * bound * h / 2;  // how far m moves from its ends
+    const double ac = std::fabs(c);
+    const double upper = ac * ((ma + mb) / 2 + spread) + k_max * k_max * bound;
+    const bool a_above = ga > err || (ga == 0 && dga > 0);
+    const bool b_above = gb > err || (gb == 0 && dgb < 0);
+    if (upper <= 0)
+        return a_above && b_above;  // concave: the ends decide
+    // The chord, lowered by M h^2 / 8.
+    if (ga > err && gb > err && std::fmin(ga, gb) - upper * h * h / 8 > err)
+        return true;
+    // The tangent at an end, lowered by M2 h^2 / 2 with M2 >= |G''|: a concave
+    // lower bound, so its two ends decide.
+    const double both = ac * (std::fmax(std::fabs(ma), std::fabs(mb)) + spread)
+        + k_max * k_max * bound;
+    const bool from_a = a_above && ga + dga * h - both * h * h / 2 > err;
+    const bool from_b = b_above && gb - dgb * h - both * h * h / 2 > err;
+    return from_a || from_b;
+}
+
+// The one foot in (a, b), where g changes sign: Newton in s, kept inside the
+// bracket by halving.
+void narrow(Probe& p, const Node& a, const Node& b)
+{
+    const int sign_a = sign_beside(a, 1, 1);
+    double lo = a.s, hi = b.s;
+    const double tiny = newton_ulps * p.e.length;
+    // The first step from the end nearer its zero by the chord.
+    double s = 0.5 * (lo + hi);
+    Node node = p.at(s);
+    for (int step = 0; step < newton_limit; ++step) {
+        if (node.g == 0)
+            return;  // at() has taken it
+        if ((node.g > 0) == (sign_a > 0))
+            lo = s;
+        else
+            hi = s;
+        double next = node.dg != 0 ? s - node.g / node.dg : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi))
+            next = 0.5 * (lo + hi);
+        const bool settled = std::fabs(next - s) <= tiny || hi - lo <= tiny;
+        s = next;
+        node = p.at(s);
+        if (settled)
+            break;
+    }
+    p.add(node, FootKind::normal);
+}
+
+void search_line(Probe& p)
+{
+    const double s = p.px * std::cos(p.e.direction) + p.py * std::sin(p.e.direction);
+    if (s >= 0 && s <= p.e.length)
+        p.add(p.at(s), FootKind::normal);
+}
+
+// False when P is at the centre, which settles every point at once.
+bool search_arc(Probe& p, double k)
+{
+    const double radius = 1 / k;
+    const double t0 = p.e.direction;
+    const double nx = -std::sin(t0), ny = std::cos(t0);  // start normal
+    const double vx = p.px - nx * radius, vy = p.py - ny * radius;  // P - O
+    if (std::sqrt(vx * vx + vy * vy) <= centre_share * std::fabs(radius)) {
+        if (std::fabs(radius) <= p.reach) {
+            const ElementPlace c = element_place(p.e, 0);
+            const double n = p.py * c.cos_t - p.px * c.sin_t;
+            const double g = p.px * c.cos_t + p.py * c.sin_t;
+            p.feet->push_back(ElementFoot{0, c, n, g, FootKind::centre});
+        }
+        return false;
+    }
+    const double alpha = std::atan2(nx * vy - ny * vx, nx * vx + ny * vy);
+    const double turn = k * p.e.length;
+    const double t_lo = std::fmin(0.0, turn), t_hi = std::fmax(0.0, turn);
+    const double m_lo = std::ceil((t_lo - alpha) / pi), m_hi = std::floor((t_hi - alpha) / pi);
+    if (!(m_hi - m_lo <= static_cast<double>(arc_candidate_limit)))
+        return true;
+    for (double m = m_lo; m <= m_hi; m += 1) {
+        const double s = (alpha + m * pi) / k;
+        if (s >= 0 && s <= p.e.length)
+            p.add(p.at(s), FootKind::normal);
+    }
+    return true;
+}
+
+void search_clothoid(Probe& p, double c)
+{
+    const Element& e = p.e;
+    // Cut at the inflection, where k changes sign.
+    double cuts[3] = {0, e.length, e.length};
+    int count = 2;
+    const double inflection = -e.k0 / c;
+    if (inflection > 0 && inflection < e.length) {
+        cuts[1] = inflection;
+        count = 3;
+    }
+    const double floor = floor_share * e.length;
+    struct Piece {
+        Node a, b;
+    };
+    std::vector<Piece> stack;
+    for (int side = 0; side + 1 < count; ++side) {
+        const double u = cuts[side], v = cuts[side + 1];
+        const double ku = e.k0 + c * u, kv = e.k0 + c * v;
+        const double k_max = std::fmax(std::fabs(ku), std::fabs(kv));
+        const double mid_k = e.k0 + c * (0.5 * (u + v));
+        const int sigma = (mid_k > 0) == (c > 0) ? 1 : -1;
+        // Pieces of equal length, each turning at most search_turn.
+        const double pieces = std::fmax(1.0, std::ceil((v - u) * k_max / search_turn));
+        if (!(pieces <= 1e6))
+            return;
+        const long whole = static_cast<long>(pieces);
+        Node a = p.at(u);
+        for (long i = 1; i <= whole; ++i) {
+            const double at = i == whole ? v : u + (v - u) * (static_cast<double>(i) / pieces);
+            const Node b = p.at(at);
+            stack.push_back(Piece{a, b});
+            while (!stack.empty() && p.evaluations < evaluation_limit) {
+                const Piece q = stack.back();
+                stack.pop_back();
+                const double h = q.b.s - q.a.s;
+                if ((q.a.distance + q.b.distance - h) / 2 > p.reach)
+                    continue;  // no point of the piece within D
+                const int sa = sign_beside(q.a, 1, sigma), sb = sign_beside(q.b, -1, sigma);
+                if (sa != sb) {
+                    narrow(p, q.a, q.b);
+                    continue;
+                }
+                if (sa < 0 || positive_inside(q.a, q.b, sigma, c, p.err))
+                    continue;
+                const Node mid = p.at(0.5 * (q.a.s + q.b.s));
+                if (h < floor) {
+                    if (sigma * mid.g <= p.err)
+                        p.add(mid, FootKind::normal);  // G touches zero: a double foot
+                    continue;
+                }
+                stack.push_back(Piece{mid, q.b});
+                stack.push_back(Piece{q.a, mid});
+            }
+            stack.clear();
+            a = b;
+        }
+    }
+}
+
+}  // namespace
+
+double foot_rounding(const Element& element, double py, double px)
+{
+    const double length = element.length > 0 ? element.length : 0;
+    const double near = std::fabs(py) + std::fabs(px) + length;
+    double clothoid = 0;
+    if (element.kind == ElementKind::clothoid) {
+        const double c = element_rate(element);
+        const double k_max = std::fmax(std::fabs(element.k0), std::fabs(element.k1));
+        const double pieces = static_cast<double>(turning_pieces(element.k0, c, length));
+        clothoid = (pieces + rounding_nodes + 2 * length * k_max) * length;
+    }
+    return DBL_EPSILON * (rounding_ulps * near + clothoid);
+}
+
+std::vector<ElementFoot> element_feet(const Element& element, GroundPoint point, double reach)
+{
+    std::vector<ElementFoot> feet;
+    const double py = point.y - element.start.y, px = point.x - element.start.x;
+    const double length = element.length;
+    if (!(length > 0) || !std::isfinite(length) || !std::isfinite(py) || !std::isfinite(px)
+        || !(reach >= 0))
+        return feet;
+    // Every point of the element is within its length of the start.
+    if (std::sqrt(py * py + px * px) - length > reach)
+        return feet;
+    Probe p{element, py, px, reach, foot_rounding(element, py, px), 0, &feet};
+    const double c = element_rate(element);
+    const double k = element.k0;
+    if (element.kind == ElementKind::line || (element.kind != ElementKind::arc && c == 0 && k == 0))
+        search_line(p);
+    else if (element.kind == ElementKind::arc || c == 0) {
+        if (!search_arc(p, k))
+            return feet;
+    } else {
+        search_clothoid(p, c);
+    }
+    p.ends();
+
+    // Ascending in s; feet closer than merge_share of the length count once,
+    // the one with the smaller residual kept.
+    std::sort(feet.begin(), feet.end(),
+              [](const ElementFoot& a, const ElementFoot& b) { return a.s < b.s; });
+    std::vector<ElementFoot> merged;
+    const double merge = merge_share * length;
+    for (const ElementFoot& f : feet) {
+        if (!merged.empty() && f.s - merged.back().s <= merge) {
+            if (f.kind == FootKind::normal && merged.back().kind == FootKind::normal
+                && std::fabs(f.residual) < std::fabs(merged.back().residual))
+                merged.back() = f;
+            continue;
+        }
+        merged.push_back(f);
+    }
+    return merged;
+}
+
+}  // namespace foot

@@ -1,0 +1,87 @@
+// Every normal foot of a point on one element, within a reach D.
+//
+//   element_feet  (element, P, D) -> the feet, ascending in s; each with its
+//                 arc length s, the place there, the offset n = (P - C) . N
+//                 (N the tangent turned +90 degrees: positive on the left)
+//                 and the tangent distance g = (P - C) . T left at s
+//
+// A foot is an s in [0, length] with g(s) = 0 and |n| <= D. Along any
+// element g' = -1 + k n, n' = -k g, g'' = c n - k^2 g (c = k'). An element of
+// zero length has none.
+//
+// Line. g = g(0) - s: one foot at most, s = (P - C(0)) . T.
+//
+// Arc. The normals are the lines through the centre O: the feet are the two
+// ends of the diameter through P, k s = alpha (mod pi), alpha the angle from
+// the start normal to P - O. P within 1e-9 R of O is the centre case: every
+// point is at distance R, one foot at s = 0 stands for them all.
+//
+// Clothoid. At most two feet in a piece that turns by less than pi. Where
+// k != 0 the tangent angle theta is a parameter, and d g / d theta = n - R,
+// d2 g / d theta2 = -g - dR / dtheta with R = 1/k, so
+//     g'' + g = h,   h = -dR/dtheta = c / k^3,
+// of one sign on a piece where k keeps its sign (the element is cut at its
+// inflection): h > 0 where |k| grows, h < 0 where it falls. Take h > 0 (for
+// h < 0 the same holds of -g). With a zero theta1 of g and
+// w = sin(theta - theta1), the Wronskian W = g' w - g w' has W' = h w > 0 on
+// (theta1, theta1 + pi) and W(theta1) = 0 (at an inflection end too, where
+// g' = n - R grows like R but R sin(theta - theta1) -> (s - s1) / 2 -> 0), so
+// at every later zero within pi, W = g' w > 0: g' > 0, a crossing upwards.
+// By theta -> -theta every earlier zero within pi is a crossing downwards.
+// A middle one of three zeros would be both, so a piece turning less than pi
+// holds at most two, and then g runs +, -, + (whichever way s runs).
+// Hence with G = sign(h) g on a piece:
+//   G changes sign between the ends:  exactly one foot (the odd count of <= 2);
+//   G < 0 at both ends:               none;
+//   G > 0 at both ends:               none or two, settled by a bound:
+// G'' = |c| m - k^2 G with m = sign(k) n the distance towards the centre of
+// curvature, |m'| = |k g| <= K Gb, K = max |k| on the piece [a, b] (at an
+// end) and Gb = |P - C(a)| + (b - a) >= |G|. So
+//     G'' <= M = |c| ((m(a) + m(b)) / 2 + K Gb (b - a) / 2) + K^2 Gb.
+// G > 0 throughout when M <= 0 and both ends are above the rounding of g
+// (concave), or when the chord lowered by M (b - a)^2 / 8, or the tangent at
+// an end lowered by M (b - a)^2 / 2, stays above it. A piece that can't be
+// settled is halved (its halves turn less than pi too), down to 1e-10 of the
+// element's length, where a G that comes within the rounding of zero is one
+// double foot. The element is first cut at its inflection and into pieces
+// that turn by at most pi/2. Nothing is left to sampling.
+//
+// A piece every point of which is farther than D from P is skipped: a point
+// at arc length s is within s - a of C(a) and b - s of C(b), so no point is
+// nearer than (|P - C(a)| + |P - C(b)| - (b - a)) / 2.
+//
+// Each foot in a bracket is found by Newton's method in s on the full
+// evaluation, kept inside the bracket by halving, to the last few units of
+// s. An end where |g| is within the rounding of g is a foot there (so that a
+// point on the normal of a joint is never lost between two elements); feet
+// within 1e-9 of the length of each other count once.
+#pragma once
+
+#include "alignment/element.h"
+#include "alignment/model.h"
+
+#include <vector>
+
+namespace foot {
+
+enum class FootKind {
+    normal,  // g = 0
+    centre,  // P at an arc's centre: one foot stands for every point
+    joint    // P in the wedge of normals at a kink (alignment/alignment_feet.h)
+};
+
+struct ElementFoot {
+    double s;            // arc length from the element's start
+    ElementPlace place;  // at s
+    double offset;       // n, left positive
+    double residual;     // g at s
+    FootKind kind;
+};
+
+std::vector<ElementFoot> element_feet(const Element& element, GroundPoint p, double reach);
+
+// The rounding of g on the element for a point at local offset (py, px): the
+// tolerance of the ends and of a double foot.
+double foot_rounding(const Element& element, double py, double px);
+
+}  // namespace foot

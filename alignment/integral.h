@@ -1,0 +1,43 @@
+// The turning integral of a clothoid piece, to full double precision.
+//
+//   turning_integral  (k0, c, s) -> Turned {x, y}
+//                     x + i y = integral over [0, s] of exp(i phi(u)) du,
+//                     phi(u) = k0 u + c u^2 / 2
+//
+// x runs along the piece's start tangent and y across it, to the left: the
+// offset of the point at arc length s of a curve whose curvature starts at
+// k0 and changes at the rate c (a line, an arc, any clothoid piece, near its
+// inflection or far from it), with no unit clothoid in between.
+//
+// The rule. [0, s] is cut into m equal pieces of length h, with
+// h |k|max <= 1/2 (k = k0 + c u, largest at an end) and |c| h^2 <= 1/5; each
+// piece takes the 10-point Gauss-Legendre rule.
+//
+// The bound. On a piece with midpoint u_m, F(z) = exp(i phi(u_m + h z / 2))
+// is entire. On the Bernstein ellipse E_rho, |Re z| <= a = (rho + 1/rho) / 2
+// and |Im z| <= b = (rho - 1/rho) / 2; with w = h z / 2,
+// Im phi(u_m + w) = Im w (k(u_m) + c Re w), so
+// |F| <= M = exp(b (h |k(u_m)| / 2 + a |c| h^2 / 4)).
+// Trefethen's bound for Gauss quadrature with n + 1 nodes on [-1, 1],
+// |I - I_n| <= (64/15) M rho^(-2n) / (rho^2 - 1) (SIAM Review 50, 2008,
+// Theorem 4.5), at rho = 10 and n = 9, with the two limits above
+// (M <= exp(4.95 (0.25 + 5.05 * 0.05)) < 12.1), gives an error below
+// 5.3e-19 on [-1, 1], so below 2.7e-19 h on each piece and 2.7e-19 s in all:
+// the rule's own error is a thousandth of the rounding of one double. What
+// remains is rounding: phi at each node to a few units of its last place,
+// and a sum of 10 m terms, each within a few units of h / 2 in its last place.
+#pragma once
+
+namespace foot {
+
+struct Turned {
+    double x, y;
+};
+
+Turned turning_integral(double k0, double c, double s);
+
+// The number of pieces the rule takes for [0, s]; 0 when s, k0 or c is not
+// finite or s is not positive.
+long turning_pieces(double k0, double c, double s);
+
+}  // namespace foot

@@ -1,0 +1,448 @@
+#include "alignment/landxml.h"
+
+#include "geometry/geometry.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <variant>
+
+namespace foot {
+
+namespace {
+
+// The local part of a qualified name: what follows its last colon.
+std::string_view local(const char* name)
+{
+    const std::string_view n(name);
+    const std::size_t colon = n.rfind(':');
+    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+bool is(const pugi::xml_node& node, std::string_view name)
+{
+    return node.type() == pugi::node_element && local(node.name()) == name;
+}
+
+pugi::xml_node child(const pugi::xml_node& node, std::string_view name)
+{
+    for (const pugi::xml_node c : node.children())
+        if (is(c, name))
+            return c;
+    return pugi::xml_node();
+}
+
+std::string_view trim(std::string_view text)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A token that is a number as a whole, by std::from_chars (a leading + too);
+// infinities are read ("INF"), NaN is not.
+std::optional<double> number(std::string_view token)
+{
+    const bool plus = !token.empty() && token.front() == '+';
+    if (plus)
+        token.remove_prefix(1);
+    if (token.empty() || (plus && token.front() == '-'))
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (error != std::errc() || end != token.data() + token.size() || std::isnan(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> finite(std::string_view token)
+{
+    const std::optional<double> v = number(token);
+    if (!v || !std::isfinite(*v))
+        return std::nullopt;
+    return v;
+}
+
+// "northing easting [elevation]": the first two tokens, finite numbers.
+std::optional<GroundPoint> point_text(std::string_view text)
+{
+    double values[2];
+    int count = 0;
+    std::size_t at = 0;
+    while (count < 2) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+            ++at;
+        std::size_t end = at;
+        while (end < text.size() && !(text[end] == ' ' || text[end] == '\t' || text[end] == '\n' || text[end] == '\r'))
+            ++end;
+        if (end == at)
+            return std::nullopt;
+        const std::optional<double> v = finite(text.substr(at, end - at));
+        if (!v)
+            return std::nullopt;
+        values[count++] = *v;
+        at = end;
+    }
+    return GroundPoint{values[0], values[1]};
+}
+
+struct Refusal {
+    std::string what;
+};
+
+class Reader {
+public:
+    Reader(std::string_view bytes, std::string_view file, bool byte_lines)
+        : bytes_(bytes), file_(file), byte_lines_(byte_lines)
+    {
+    }
+
+    std::string where(const pugi::xml_node& node) const
+    {
+        const std::ptrdiff_t offset = node.offset_debug();
+        if (!byte_lines_ || offset < 0 || static_cast<std::size_t>(offset) > bytes_.size())
+            return std::string();
+        const auto line = 1 + std::count(bytes_.begin(), bytes_.begin() + offset, '\n');
+        return ", line " + std::to_string(line);
+    }
+
+    std::variant<Alignment, Refusal> alignment(const pugi::xml_node& node, std::size_t order)
+    {
+        Alignment a;
+        a.name = node.attribute("name").value();
+        label_ = a.name.empty() ? "alignment " + std::to_string(order) + " (unnamed)"
+                                : "alignment " + a.name;
+        if (const pugi::xml_attribute start = node.attribute("staStart")) {
+            const std::optional<double> v = finite(trim(start.value()));
+            if (!v)
+                return Refusal{label_ + ": staStart \"" + start.value() + "\" is not a number"};
+            a.start_station = *v;
+        }
+        int number = 0;
+        for (const pugi::xml_node geom : node.children()) {
+            if (!is(geom, "CoordGeom"))
+                continue;
+            for (const pugi::xml_node e : geom.children()) {
+                if (e.type() != pugi::node_element || is(e, "Feature"))
+                    continue;
+                ++number;
+                std::variant<Element, Refusal> read = element(e, number);
+                if (Refusal* r = std::get_if<Refusal>(&read))
+                    return *r;
+                a.elements.push_back(std::get<Element>(read));
+            }
+        }
+        finish_stations(a);
+        if (std::optional<Refusal> r = equations(node, a))
+            return *r;
+        return a;
+    }
+
+private:
+    std::string_view bytes_;
+    std::string_view file_;
+    bool byte_lines_;
+    std::string label_;
+
+    Refusal refuse(const pugi::xml_node& e, int number, const std::string& what) const
+    {
+        return Refusal{label_ + ": element " + std::to_string(number) + " (" + std::string(local(e.name()))
+                       + where(e) + "): " + what};
+    }
+
+    // A point child, or the reason there is none.
+    std::variant<GroundPoint, std::string> point(const pugi::xml_node& e, std::string_view name) const
+    {
+        const pugi::xml_node p = child(e, name);
+        if (!p)
+            return "no " + std::string(name);
+        const std::string_view text = p.child_value();
+        if (trim(text).empty() && p.attribute("pntRef"))
+            return std::string(name) + " names a point (pntRef) instead of giving it, which this tool doesn't look up";
+        const std::optional<GroundPoint> g = point_text(text);
+        if (!g)
+            return std::string(name) + " \"" + std::string(trim(text)) + "\" is not \"northing easting\"";
+        return *g;
+    }
+
+    // An attribute that must be a finite number >= 0, or absent.
+    std::variant<std::optional<double>, std::string> length(const pugi::xml_node& e) const
+    {
+        const pugi::xml_attribute a = e.attribute("length");
+        if (!a)
+            return std::optional<double>();
+        const std::optional<double> v = finite(trim(a.value()));
+        if (!v)
+            return "length \"" + std::string(a.value()) + "\" is not a number";
+        if (*v < 0)
+            return "negative length " + std::string(trim(a.value()));
+        return v;
+    }
+
+    // A radius: a positive number, or INF (straight, read as 0 curvature).
+    std::variant<double, std::string> curvature(const pugi::xml_node& e, const char* name, double sense) const
+    {
+        const pugi::xml_attribute a = e.attribute(name);
+        if (!a)
+            return "no " + std::string(name);
+        const std::optional<double> v = number(trim(a.value()));
+        if (!v)
+            return std::string(name) + " \"" + a.value() + "\" is neither a number nor INF";
+        if (std::isinf(*v))
+            return 0.0;
+        if (!(*v > 0))
+            return std::string(name) + " " + std::string(trim(a.value())) + " is not positive";
+        return sense / *v;
+    }
+
+    std::variant<double, std::string> rotation(const pugi::xml_node& e) const
+    {
+        const std::string_view rot = trim(e.attribute("rot").value());
+        if (rot == "ccw")
+            return 1.0;
+        if (rot == "cw")
+            return -1.0;
+        if (!e.attribute("rot"))
+            return std::string("no rot (cw or ccw)");
+        return "rot \"" + std::string(rot) + "\" is neither cw nor ccw";
+    }
+
+    std::variant<Element, Refusal> element(const pugi::xml_node& e, int number) const
+    {
+        const std::string_view kind = local(e.name());
+        Element out;
+        out.number = number;
+        if (kind != "Line" && kind != "Curve" && kind != "Spiral")
+            return Refusal{label_ + ": element " + std::to_string(number) + " is a " + std::string(kind)
+                           + where(e) + ", which this tool can't place"};
+        if (kind == "Spiral") {
+            const std::string_view type = trim(e.attribute("spiType").value());
+            if (e.attribute("spiType") && type != "clothoid")
+                return Refusal{label_ + ": element " + std::to_string(number) + " is a Spiral of spiType "
+                               + std::string(type) + where(e) + ", which this tool can't place"};
+        }
+        if (kind == "Curve") {
+            const std::string_view type = trim(e.attribute("crvType").value());
+            if (e.attribute("crvType") && type != "arc")
+                return Refusal{label_ + ": element " + std::to_string(number) + " is a Curve of crvType "
+                               + std::string(type) + where(e) + ", which this tool can't place"};
+        }
+
+        const auto start = point(e, "Start");
+        if (const std::string* why = std::get_if<std::string>(&start))
+            return refuse(e, number, *why);
+        out.start = std::get<GroundPoint>(start);
+        if (child(e, "End")) {
+            const auto end = point(e, "End");
+            if (const std::string* why = std::get_if<std::string>(&end))
+                return refuse(e, number, *why);
+            out.written_end = std::get<GroundPoint>(end);
+        }
+        const auto written_length = length(e);
+        if (const std::string* why = std::get_if<std::string>(&written_length))
+            return refuse(e, number, *why);
+        const std::optional<double> given = std::get<std::optional<double>>(written_length);
+
+        if (kind == "Line") {
+            out.kind = ElementKind::line;
+            if (!out.written_end)
+                return refuse(e, number, "no End");
+            const double dy = out.written_end->y - out.start.y, dx = out.written_end->x - out.start.x;
+            out.length = given ? *given : std::hypot(dy, dx);
+            if (dy == 0 && dx == 0 && out.length > 0)
+                return refuse(e, number, "End is its Start, so it has no direction");
+            out.direction = std::atan2(dy, dx);
+            return out;
+        }
+
+        const auto sense = rotation(e);
+        if (const std::string* why = std::get_if<std::string>(&sense))
+            return refuse(e, number, *why);
+        const double rot = std::get<double>(sense);
+
+        if (kind == "Curve") {
+            out.kind = ElementKind::arc;
+            const auto centre = point(e, "Center");
+            if (const std::string* why = std::get_if<std::string>(&centre))
+                return refuse(e, number, *why);
+            const GroundPoint o = std::get<GroundPoint>(centre);
+            const double ry = out.start.y - o.y, rx = out.start.x - o.x;
+            const double from_points = std::hypot(ry, rx);
+            if (!(from_points > 0))
+                return refuse(e, number, "Center is its Start");
+            double radius = from_points;
+            if (e.attribute("radius")) {
+                const auto k = curvature(e, "radius", 1);
+                if (const std::string* why = std::get_if<std::string>(&k))
+                    return refuse(e, number, *why);
+                if (std::get<double>(k) == 0)
+                    return refuse(e, number, "radius INF: a Curve has a finite radius");
+                radius = 1 / std::get<double>(k);
+            }
+            out.k0 = out.k1 = rot / radius;
+            // The tangent: Center -> Start turned a right angle in the sense of rot.
+            out.direction = std::atan2(rot * rx, -rot * ry);
+            if (given) {
+                out.length = *given;
+            } else {
+                if (!out.written_end)
+                    return refuse(e, number, "no length and no End to take it from");
+                const double ey = out.written_end->y - o.y, ex = out.written_end->x - o.x;
+                // The angle from Start to End about Center, in the sense of rot.
+                const double swept = std::atan2(rot * (rx * ey - ry * ex), rx * ex + ry * ey);
+                const double turn = swept > 0 ? swept : swept + 2 * pi;
+                if (!(turn > 0 && turn < 2 * pi))
+                    return refuse(e, number, "no length, and End is its Start");
+                out.length = radius * turn;
+            }
+            return out;
+        }
+
+        // Spiral
+        out.kind = ElementKind::clothoid;
+        if (!given)
+            return refuse(e, number, "no length");
+        out.length = *given;
+        const auto pi_point = point(e, "PI");
+        if (const std::string* why = std::get_if<std::string>(&pi_point))
+            return refuse(e, number, *why);
+        const GroundPoint t = std::get<GroundPoint>(pi_point);
+        const double dy = t.y - out.start.y, dx = t.x - out.start.x;
+        if (dy == 0 && dx == 0)
+            return refuse(e, number, "PI is its Start, so it has no direction");
+        out.direction = std::atan2(dy, dx);
+        const auto k0 = curvature(e, "radiusStart", rot);
+        if (const std::string* why = std::get_if<std::string>(&k0))
+            return refuse(e, number, *why);
+        const auto k1 = curvature(e, "radiusEnd", rot);
+        if (const std::string* why = std::get_if<std::string>(&k1))
+            return refuse(e, number, *why);
+        out.k0 = std::get<double>(k0);
+        out.k1 = std::get<double>(k1);
+        return out;
+    }
+
+    std::optional<Refusal> equations(const pugi::xml_node& node, Alignment& a) const
+    {
+        double internal = a.start_station, ahead = a.start_station;
+        for (const pugi::xml_node q : node.children()) {
+            if (!is(q, "StaEquation"))
+                continue;
+            const auto read = [&](const char* name) -> std::variant<double, std::string> {
+                const pugi::xml_attribute at = q.attribute(name);
+                if (!at)
+                    return "no " + std::string(name);
+                const std::optional<double> v = finite(trim(at.value()));
+                if (!v)
+                    return std::string(name) + " \"" + at.value() + "\" is not a number";
+                return *v;
+            };
+            const auto back = read("staBack");
+            const auto next = read("staAhead");
+            for (const auto* r : {&back, &next})
+                if (const std::string* why = std::get_if<std::string>(r))
+                    return Refusal{label_ + ": StaEquation" + where(q) + ": " + *why};
+            StationEquation e{0, std::get<double>(back), std::get<double>(next)};
+            if (q.attribute("staInternal")) {
+                const auto at = read("staInternal");
+                if (const std::string* why = std::get_if<std::string>(&at))
+                    return Refusal{label_ + ": StaEquation" + where(q) + ": " + *why};
+                e.internal = std::get<double>(at);
+            } else {
+                // Where the stations written so far reach staBack.
+                e.internal = internal + (e.back - ahead);
+            }
+            internal = e.internal;
+            ahead = e.ahead;
+            a.equations.push_back(e);
+        }
+        std::stable_sort(a.equations.begin(), a.equations.end(),
+                         [](const StationEquation& x, const StationEquation& y) { return x.internal < y.internal; });
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
+                               std::optional<std::string_view> name)
+{
+    LandXmlRead out;
+    const std::string label(file);
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
+    const bool byte_lines = parsed.encoding == pugi::encoding_utf8;
+    if (!parsed) {
+        if (byte_lines && parsed.offset >= 0 && static_cast<std::size_t>(parsed.offset) <= bytes.size()) {
+            const auto line = 1 + std::count(bytes.begin(), bytes.begin() + parsed.offset, '\n');
+            out.error = label + ": line " + std::to_string(line) + ": " + parsed.description();
+        } else {
+            out.error = label + ": " + parsed.description();
+        }
+        return out;
+    }
+    const pugi::xml_node root = doc.document_element();
+    if (const pugi::xml_node units = child(root, "Units")) {
+        for (const char* system : {"Metric", "Imperial"})
+            if (const pugi::xml_node u = child(units, system))
+                out.model.unit = u.attribute("linearUnit").value();
+    }
+    Reader reader(bytes, file, byte_lines);
+    std::size_t order = 0;
+    bool any = false;
+    for (const pugi::xml_node group : root.children()) {
+        if (!is(group, "Alignments"))
+            continue;
+        for (const pugi::xml_node node : group.children()) {
+            if (!is(node, "Alignment"))
+                continue;
+            ++order;
+            any = true;
+            if (name && std::string_view(node.attribute("name").value()) != *name)
+                continue;
+            std::variant<Alignment, Refusal> read = reader.alignment(node, order);
+            if (const Refusal* r = std::get_if<Refusal>(&read)) {
+                out.error = label + ": " + r->what;
+                out.model.alignments.clear();
+                return out;
+            }
+            out.model.alignments.push_back(std::move(std::get<Alignment>(read)));
+            if (name)
+                return out;
+        }
+    }
+    if (!any)
+        out.error = label + ": no alignment";
+    else if (name)
+        out.error = label + ": no alignment named " + std::string(*name);
+    return out;
+}
+
+LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name)
+{
+    std::FILE* f = open_file(file, Access::read);
+    if (f == nullptr)
+        return LandXmlRead{{}, std::string(file.narrow) + ": cannot open"};
+    std::string bytes;
+    char block[65536];
+    for (;;) {
+        const std::size_t got = std::fread(block, 1, sizeof block, f);
+        bytes.append(block, got);
+        if (got < sizeof block)
+            break;
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed)
+        return LandXmlRead{{}, std::string(file.narrow) + ": cannot read"};
+    return read_landxml_bytes(bytes, file.narrow, name);
+}
+
+}  // namespace foot

@@ -1,0 +1,59 @@
+// The LandXML reader: every alignment of a file, or one line saying why not.
+//
+//   read_landxml        a file by name -> LandXmlRead
+//   read_landxml_bytes  the file's bytes -> LandXmlRead (file names messages)
+//
+// Elements match by local name, whatever their prefix or namespace (LandXML
+// 1.0, 1.1, 1.2). Under <LandXML>: <Units> (<Metric> or <Imperial>, whose
+// linearUnit is kept as written: nothing is converted) and the <Alignment>s
+// of <Alignments>, each with name, staStart (0 when absent; its length is
+// not read), its <StaEquation>s and the <Line>, <Curve> and <Spiral> of its
+// <CoordGeom>s, numbered from 1 in order. Points are "northing easting
+// [elevation]" as (y, x), elevation ignored. <Feature> and every other
+// child that isn't geometry is passed over.
+//
+//   Line    from Start towards End; length, else |End - Start|.
+//   Curve   crvType arc or absent; at right angles to Center -> Start in
+//           the sense of rot (cw right, ccw left); radius, else
+//           |Start - Center|; length, else radius times the angle swept from
+//           Start to End in that sense, in (0, 2 pi).
+//   Spiral  spiType clothoid or absent; from Start towards PI; curvature
+//           from 1/radiusStart to 1/radiusEnd (INF straight; cw negative)
+//           over length.
+// Directions come from the points, never from dir attributes. The file's End
+// of each element is kept for the checking report.
+//
+// With a name, only the first alignment of that name is read; without, every
+// one. Refused, in one line that begins with the file's name: bytes that are
+// not well-formed XML (with the line and pugixml's reason), no alignment, no
+// alignment of the name, an element that isn't a line, arc or clothoid, and
+// an element that lacks what it needs or holds what can't be (naming the
+// alignment, the element and what is wrong). Nothing throws.
+#pragma once
+
+#include "alignment/model.h"
+#include "files/open.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace foot {
+
+struct LandXml {
+    std::string unit;  // linearUnit as written ("meter", "foot", "USSurveyFoot"), or empty
+    std::vector<Alignment> alignments;
+};
+
+struct LandXmlRead {
+    LandXml model;
+    std::string error;  // empty when the file was read
+};
+
+LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name);
+
+LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
+                               std::optional<std::string_view> name);
+
+}  // namespace foot

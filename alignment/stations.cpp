@@ -1,0 +1,73 @@
+#include "alignment/stations.h"
+
+#include <cmath>
+
+namespace foot {
+
+double written_station(const Alignment& alignment, double internal)
+{
+    double written = internal;
+    for (const StationEquation& q : alignment.equations)
+        if (internal >= q.internal)
+            written = q.ahead + (internal - q.internal);
+    return written;
+}
+
+InternalStation internal_station(const Alignment& alignment, double written)
+{
+    // Region j runs over internal [I_j, I_j+1] and is written from A_j on;
+    // region 0 starts at the start station, unchanged.
+    const double end = alignment.start_station + alignment_length(alignment);
+    InternalStation found{std::nan(""), Occurrence::none};
+    double from = alignment.start_station, ahead = alignment.start_station;
+    const std::size_t count = alignment.equations.size();
+    for (std::size_t j = 0; j <= count; ++j) {
+        const double to = j < count ? std::fmin(alignment.equations[j].internal, end) : end;
+        if (to >= from) {
+            const double internal = from + (written - ahead);
+            if (internal >= from && internal <= to) {
+                if (found.occurrence == Occurrence::none)
+                    found = InternalStation{internal, Occurrence::once};
+                else if (internal != found.internal)
+                    found.occurrence = Occurrence::several;
+            }
+        }
+        if (j < count) {
+            from = std::fmax(alignment.equations[j].internal, from);
+            ahead = alignment.equations[j].ahead + (from - alignment.equations[j].internal);
+        }
+    }
+    return found;
+}
+
+std::optional<std::size_t> element_at(const Alignment& alignment, double internal)
+{
+    const auto& elements = alignment.elements;
+    std::optional<std::size_t> last;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (!(elements[i].length > 0))
+            continue;
+        if (elements[i].station > internal)
+            break;
+        last = i;
+    }
+    if (!last)
+        return std::nullopt;
+    const Element& e = elements[*last];
+    if (!(internal - e.station <= e.length))
+        return std::nullopt;
+    return last;
+}
+
+std::optional<StationPlace> place_at_station(const Alignment& alignment, double internal)
+{
+    const std::optional<std::size_t> index = element_at(alignment, internal);
+    if (!index)
+        return std::nullopt;
+    const Element& e = alignment.elements[*index];
+    const double s = internal - e.station;
+    const ElementPlace place = element_place(e, s);
+    return StationPlace{*index, s, ground_point(e, place), place};
+}
+
+}  // namespace foot
