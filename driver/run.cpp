@@ -29,7 +29,7 @@ FileName file_name(const CommandLine& command, int index)
 }
 
 // clothoid-foot --stations [OPTIONS] POINTFILE A [SUBJECTS]
-int stations(const CommandLine& command, const Options& options, const Streams& io)
+int stations(const CommandLine& command, const Options& options, const Streams& io, const RunContext& context)
 {
     const int first = options.positional;
     const int given = command.argc - first;
@@ -49,7 +49,7 @@ int stations(const CommandLine& command, const Options& options, const Streams& 
     }
     const unsigned cores = std::thread::hardware_concurrency();
     o.jobs = options.jobs > 0 ? options.jobs : cores > 0 ? static_cast<int>(cores) : 1;
-    return stations_run(o, io.in, io.out, io.err);
+    return stations_run(o, io.in, io.out, io.err, context);
 }
 
 int print(std::FILE* stream, const char* text)
@@ -60,7 +60,7 @@ int print(std::FILE* stream, const char* text)
 
 }  // namespace
 
-int run(const CommandLine& command, const Streams& io)
+int run(const CommandLine& command, const Streams& io, const RunContext& context)
 {
     const Options options = parse_options(command.argc, command.argv);
     switch (options.mode) {
@@ -73,7 +73,7 @@ int run(const CommandLine& command, const Streams& io)
         std::fflush(io.err);
         return 1;
     case Mode::stations:
-        return stations(command, options, io);
+        return stations(command, options, io, context);
     case Mode::point_run:
         break;
     }
@@ -83,7 +83,7 @@ int run(const CommandLine& command, const Streams& io)
     const int status = point_run(file_name(command, first), given > 1 ? command.argv[first + 1] : nullptr,
                                  io.out, asked);
     if (options.svg != 0)
-        point_picture(asked, file_name(command, options.svg), io.err);
+        point_picture(asked, file_name(command, options.svg), io.err, context);
     return status;
 }
 

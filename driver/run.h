@@ -10,6 +10,8 @@
 // "cannot open" lines go to out, the line of a refused option to err.
 #pragma once
 
+#include "files/output.h"
+
 #include <cstdio>
 
 namespace foot {
@@ -27,7 +29,9 @@ struct Streams {
     std::FILE* err;
 };
 
-int run(const CommandLine& command, const Streams& io);
+// context: what main owns for its signals, the stop request and the
+// registry of temporary files; in-process callers may give none.
+int run(const CommandLine& command, const Streams& io, const RunContext& context = {});
 
 // The plain run with standard input and standard error.
 int run(int argc, const char* const* argv, std::FILE* out);

@@ -478,19 +478,4 @@ std::string svg_text(const Picture& picture)
     return Svg(picture).text();
 }
 
-bool write_svg(const FileName& file, const Picture& picture)
-{
-    const std::string text = svg_text(picture);
-    TempFile temp = create_beside(file);
-    if (temp.file == nullptr)
-        return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), temp.file) == text.size();
-    ok = std::fflush(temp.file) == 0 && ok;
-    ok = std::fclose(temp.file) == 0 && ok;
-    ok = ok && replace_file(temp.name(), file);
-    if (!ok)
-        remove_file(temp.name());
-    return ok;
-}
-
 }  // namespace foot

@@ -10,7 +10,6 @@
 // markers. Names are XML-escaped UTF-8.
 #pragma once
 
-#include "files/open.h"
 #include "solver/place.h"
 
 #include <string>
@@ -35,9 +34,7 @@ struct Picture {
     long long points = 0;  // subject points in all, drawn or not
 };
 
+// The whole file; the caller decides where it goes.
 std::string svg_text(const Picture& picture);
-
-// Writes the picture under a temporary name and renames it; false on failure.
-bool write_svg(const FileName& file, const Picture& picture);
 
 }  // namespace foot

@@ -1,6 +1,7 @@
 #include "runs/point_run.h"
 
 #include "files/number.h"
+#include "files/output.h"
 #include "files/result.h"
 #include "picture/svg.h"
 #include "solver/place.h"
@@ -44,6 +45,7 @@ int point_run(const FileName& point_file, const char* parameter, std::FILE* out,
 
     const char* name = point_file.narrow;
     asked.name = name;
+    asked.wide_name = point_file.wide;
     if (name == nullptr)
         return cannot_open(out, "(null)");
     asked.read = read_point_file(point_file, asked.p);
@@ -81,7 +83,7 @@ int point_run(const FileName& point_file, const char* parameter, std::FILE* out,
     return message(fp2, Message::no_answer);
 }
 
-void point_picture(const PointQuestion& asked, const FileName& svg, std::FILE* err)
+void point_picture(const PointQuestion& asked, const FileName& svg, std::FILE* err, const RunContext& context)
 {
     const auto no_picture = [&](const std::string& why) {
         refuse(err, std::string("no picture ") + svg.narrow + ": " + why);
@@ -97,8 +99,22 @@ void point_picture(const PointQuestion& asked, const FileName& svg, std::FILE* e
         picture.shots.push_back(Shot{"hp3", p.sx, p.sy, place(picture.clothoid, p.sx, p.sy)});
         picture.points = 1;
     }
-    if (!write_svg(svg, picture))
-        no_picture("cannot write it");
+    // Never over what the run read or wrote.
+    const OutputTarget target = find_target(svg);
+    if (target.error != 0)
+        return no_picture(cannot_create(svg.narrow, target.error));
+    if (target.placing == Placing::replace) {
+        if (same_file(target.identity, identify(FileName{asked.name, asked.wide_name})))
+            return no_picture(std::string("it is the point file ") + asked.name);
+        if (same_file(target.identity, identify(FileName{"temp.txt", L"temp.txt"})))
+            return no_picture("it is the result file temp.txt");
+    }
+    Output out;
+    if (!out.open(target, context.temps))
+        return no_picture(out.error());
+    out.put(svg_text(picture));
+    if (std::string why; !commit_together({&out}, why))
+        no_picture(why);
 }
 
 }  // namespace foot

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "files/open.h"
+#include "files/output.h"
 #include "files/pointfile.h"
 
 #include <cstdio>
@@ -21,6 +22,7 @@ namespace foot {
 // What a two-argument run read; its picture draws the same question.
 struct PointQuestion {
     const char* name = nullptr;  // the point file's, as given
+    const wchar_t* wide_name = nullptr;
     bool read = false;           // the point file was opened and read
     PointFile p;
     double a = 0;                // the parameter as read, its sign included
@@ -31,7 +33,9 @@ int point_run(const FileName& point_file, const char* parameter, std::FILE* out,
 // The picture of a two-argument run, drawn after it from the question it
 // read (the point file may be temp.txt, rewritten since): whatever happens
 // here, the run's temp.txt, standard output and status stay as they were.
-// A failure is one line on err.
-void point_picture(const PointQuestion& asked, const FileName& svg, std::FILE* err);
+// A failure is one line on err, and so is a picture that would replace the
+// point file or temp.txt: it isn't drawn.
+void point_picture(const PointQuestion& asked, const FileName& svg, std::FILE* err,
+                   const RunContext& context = {});
 
 }  // namespace foot

@@ -1,6 +1,7 @@
 #include "runs/stations.h"
 
 #include "files/number.h"
+#include "files/output.h"
 #include "files/pointfile.h"
 #include "picture/svg.h"
 #include "runs/stream.h"
@@ -73,10 +74,58 @@ bool is_standard(const FileName& name)
     return name.narrow == nullptr || std::strcmp(name.narrow, "-") == 0;
 }
 
+// The outputs, found before anything is read. One that is a regular file, or
+// none yet, must be neither an input nor the other output: empty, or the
+// line that says which.
+std::string find_outputs(const StationsOptions& o, std::FILE* in, OutputTarget& csv, OutputTarget& svg)
+{
+    struct Given {
+        const char* option;
+        const FileName& name;
+        OutputTarget& target;
+    };
+    const Given outputs[] = {{"-o", o.output, csv}, {"--svg", o.svg, svg}};
+    for (const Given& g : outputs) {
+        if (g.name.narrow == nullptr)
+            continue;
+        g.target = find_target(g.name);
+        if (g.target.error != 0)
+            return cannot_create(g.name.narrow, g.target.error);
+    }
+    struct Source {
+        std::string what;
+        FileIdentity identity;
+    };
+    const char* point_name = o.point_file.narrow != nullptr ? o.point_file.narrow : "(null)";
+    const Source inputs[] = {
+        {std::string("the point file ") + point_name, identify(o.point_file)},
+        is_standard(o.subjects) ? Source{"the subjects file (standard input)", identify(in)}
+                                : Source{std::string("the subjects file ") + o.subjects.narrow, identify(o.subjects)},
+    };
+    const auto replaced = [](const FileName& name, const OutputTarget& t) {
+        return name.narrow != nullptr && t.placing == Placing::replace;
+    };
+    for (const Given& g : outputs) {
+        if (!replaced(g.name, g.target))
+            continue;
+        for (const Source& input : inputs)
+            if (same_file(g.target.identity, input.identity))
+                return std::string(g.option) + " " + g.name.narrow + " is " + input.what;
+    }
+    if (replaced(o.output, csv) && replaced(o.svg, svg) && same_file(csv.identity, svg.identity))
+        return std::string("-o ") + o.output.narrow + " and --svg " + o.svg.narrow + " are one file";
+    return {};
+}
+
 }  // namespace
 
-int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::FILE* err)
+int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::FILE* err,
+                 const RunContext& context)
 {
+    OutputTarget csv_target, svg_target;
+    if (const std::string why = find_outputs(o, in, csv_target, svg_target); !why.empty())
+        return refuse(err, why);
+
     // The clothoid, read as the two-argument run reads it.
     const char* point_name = o.point_file.narrow != nullptr ? o.point_file.narrow : "(null)";
     PointFile points;
@@ -100,50 +149,54 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
             std::fclose(input);
     };
 
-    TempFile temp;
+    // Each output under a temporary name until both are complete.
+    Output csv, svg;
     Sink sink{out};
     if (shared.picture)
         sink.picture = &picture;
     if (o.output.narrow != nullptr) {
-        temp = create_beside(o.output);
-        if (temp.file == nullptr) {
+        if (!csv.open(csv_target, context.temps)) {
             close_input();
-            return refuse(err, std::string("cannot create ") + o.output.narrow);
+            return refuse(err, csv.error());
         }
-        sink.file = temp.file;
+        sink.file = csv.file();
     }
-    const char* output_name = o.output.narrow != nullptr ? o.output.narrow : "standard output";
+    const auto cannot = [err](const std::string& line) {
+        std::fprintf(err, "clothoid-foot: %s\n", line.c_str());
+        std::fflush(err);
+        return 255;
+    };
 
     std::string header;
     add_header(header, o.style);
     const Input got = stream(input, StreamSizes{o.read_block, o.chunk, o.jobs},
-                             [&shared](const Work& w) { return work_rows(shared, w); }, sink, header);
-    const bool input_read = got == Input::read;
+                             [&shared, &context](const Work& w) { return context.stopped() ? Done{} : work_rows(shared, w); }, sink, header);
     close_input();
 
-    bool written = !sink.failed && std::fflush(sink.file) == 0 && std::ferror(sink.file) == 0;
-    if (o.output.narrow != nullptr) {
-        written = std::fclose(temp.file) == 0 && written;
-        // Only a complete output replaces the file; anything else goes.
-        const bool renamed = input_read && written && replace_file(temp.name(), o.output);
-        if (!renamed)
-            remove_file(temp.name());
-        written = written && (renamed || !input_read);
-    }
+    // An incomplete output goes: each Output not committed removes its
+    // temporary file.
+    if (context.stopped())
+        return cannot("stopped");
+    const bool to_standard = o.output.narrow == nullptr;
+    const bool standard_written =
+        !to_standard || (!sink.failed && std::fflush(out) == 0 && std::ferror(out) == 0);
     if (got == Input::unreadable)
         return refuse(err, std::string("cannot open ") + input_name);
     if (got == Input::failed)
         return refuse(err, std::string("cannot read ") + input_name);
-    if (!written) {
-        std::fprintf(err, "clothoid-foot: cannot write %s\n", output_name);
-        std::fflush(err);
-        return 255;
+    if (!standard_written)
+        return cannot("cannot write standard output");
+    std::vector<Output*> outputs;
+    if (!to_standard)
+        outputs.push_back(&csv);
+    if (shared.picture && !sink.failed) {
+        if (!svg.open(svg_target, context.temps))
+            return cannot(svg.error());
+        svg.put(svg_text(picture));
+        outputs.push_back(&svg);
     }
-    if (shared.picture && !write_svg(o.svg, picture)) {
-        std::fprintf(err, "clothoid-foot: cannot write %s\n", o.svg.narrow);
-        std::fflush(err);
-        return 255;
-    }
+    if (std::string why; !commit_together(outputs, why))
+        return cannot(why);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "files/open.h"
+#include "files/output.h"
 #include "runs/rows.h"
 #include "files/subjects.h"
 
@@ -34,6 +35,9 @@ struct StationsOptions {
     std::size_t chunk = 1 << 17;
 };
 
-int stations_run(const StationsOptions& options, std::FILE* in, std::FILE* out, std::FILE* err);
+// context: a stop request checked between chunks, and the registry of the
+// run's temporary files; in-process callers may give none.
+int stations_run(const StationsOptions& options, std::FILE* in, std::FILE* out, std::FILE* err,
+                 const RunContext& context = {});
 
 }  // namespace foot

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, Stations, testing::Values(
                  "", "clothoid-foot: cannot open .\n", 1},
     StationsCase{"output_cannot_be_created", along_x_clothoid, "", "",
                  {"--stations", "-o", "nosuch/out.csv", "c.txt", "60", "s.txt"},
-                 "", "clothoid-foot: cannot create nosuch/out.csv\n", 1},
+                 "", "clothoid-foot: cannot create nosuch/out.csv: No such file or directory\n", 1},
     StationsCase{"too_many_arguments", along_x_clothoid, "", "", {"--stations", "c.txt", "60", "s.txt", "more"},
                  "", "clothoid-foot: unexpected argument more\n", 1},
     StationsCase{"option_without_stations", along_x_clothoid, "", "", {"--all", "c.txt", "60"},
@@ -239,18 +239,13 @@ TEST(StationsRun, HelpWinsOverEverything)
     EXPECT_NE(o.out.find("--stations"), std::string::npos);
 }
 
-// -o writes the whole output under a temporary name and renames it: naming
-// an input is safe, and nothing else is left behind.
-TEST(StationsRun, OutputFileReplacesAnInputOnlyWhenComplete)
+// -o writes the whole output under a temporary name and renames it: a run
+// that fails leaves nothing behind.
+TEST(StationsRun, OutputFileOnlyWhenComplete)
 {
     Scratch dir;
     dir.write("c.txt", along_x_clothoid);
-    dir.write("s.txt", "5000 30000\n");
-    Outcome o = run_tool(dir, {"--stations", "-o", "s.txt", "c.txt", "60", "s.txt"});
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out, "");
-    EXPECT_EQ(dir.read("s.txt"), header + ",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n");
-    o = run_tool(dir, {"--stations", "--output", "out.csv", "c.txt", "60", "nosuch.txt"});
+    const Outcome o = run_tool(dir, {"--stations", "--output", "out.csv", "c.txt", "60", "nosuch.txt"});
     EXPECT_EQ(o.status, 1);
     EXPECT_FALSE(dir.exists("out.csv"));
     std::size_t files = 0;
@@ -433,7 +428,7 @@ TEST(Picture, OneThatCantBeWrittenChangesNothingElse)
     Outcome o = run_tool(dir, {"--svg", "nosuch/q.svg", "p.txt", "100"});
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "clothoid-foot: no picture nosuch/q.svg: cannot write it\n");
+    EXPECT_EQ(o.err, "clothoid-foot: no picture nosuch/q.svg: cannot create nosuch/q.svg: No such file or directory\n");
     EXPECT_EQ(o.temp, "1.371667e+003 3.014382e+004 5.000000e+003 3.000000e+004\r\n"
                       "ch 1.371667e+003 3.014382e+004 1.371667e+003 0.000000e+000 \"28.148\r\n");
     o = run_tool(dir, {"--svg", "q.svg", "nosuch.txt", "100"});
@@ -473,7 +468,7 @@ TEST(Picture, OfAStationsRun)
     EXPECT_NE(svg.find(">19.604</text>"), std::string::npos);
     o = run_tool(dir, {"--stations", "--svg", "nosuch/pts.svg", "c.txt", "60", "s.txt"});
     EXPECT_EQ(o.status, 255);
-    EXPECT_EQ(o.err, "clothoid-foot: cannot write nosuch/pts.svg\n");
+    EXPECT_EQ(o.err, "clothoid-foot: cannot create nosuch/pts.svg: No such file or directory\n");
 }
 
 }  // namespace
