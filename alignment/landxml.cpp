@@ -157,6 +157,13 @@ private:
                        + where(e) + "): " + what};
     }
 
+    Refusal unplaced(const pugi::xml_node& e, int number, const std::string& what) const
+    {
+        const std::string at = where(e);
+        return Refusal{label_ + ": element " + std::to_string(number) + (at.empty() ? "" : " (" + at.substr(2) + ")")
+                       + " is a " + what + ", which this tool can't place"};
+    }
+
     // A point child, or the reason there is none.
     std::variant<GroundPoint, std::string> point(const pugi::xml_node& e, std::string_view name) const
     {
@@ -220,19 +227,16 @@ private:
         Element out;
         out.number = number;
         if (kind != "Line" && kind != "Curve" && kind != "Spiral")
-            return Refusal{label_ + ": element " + std::to_string(number) + " is a " + std::string(kind)
-                           + where(e) + ", which this tool can't place"};
+            return unplaced(e, number, std::string(kind));
         if (kind == "Spiral") {
             const std::string_view type = trim(e.attribute("spiType").value());
             if (e.attribute("spiType") && type != "clothoid")
-                return Refusal{label_ + ": element " + std::to_string(number) + " is a Spiral of spiType "
-                               + std::string(type) + where(e) + ", which this tool can't place"};
+                return unplaced(e, number, "Spiral of spiType " + std::string(type));
         }
         if (kind == "Curve") {
             const std::string_view type = trim(e.attribute("crvType").value());
             if (e.attribute("crvType") && type != "arc")
-                return Refusal{label_ + ": element " + std::to_string(number) + " is a Curve of crvType "
-                               + std::string(type) + where(e) + ", which this tool can't place"};
+                return unplaced(e, number, "Curve of crvType " + std::string(type));
         }
 
         const auto start = point(e, "Start");

@@ -1,0 +1,361 @@
+// The LandXML reader on files the tests write: namespaces and prefixes,
+// every element kind, curves taken from their points, station equations,
+// and each refusal in one line.
+#include "alignment/check.h"
+#include "alignment/element.h"
+#include "alignment/landxml.h"
+#include "alignment/stations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace foot;
+
+namespace {
+
+std::string number(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10f", v);
+    return text;
+}
+
+std::string point(const char* tag, const std::string& prefix, GroundPoint p)
+{
+    return "<" + prefix + tag + ">" + number(p.y) + " " + number(p.x) + " 12.5</" + prefix + tag + ">";
+}
+
+struct Piece {
+    ElementKind kind;
+    double length, k0, k1;
+};
+
+// An alignment end to end from its pieces, and its LandXML.
+struct Written {
+    std::vector<Element> elements;
+    std::string xml;
+};
+
+std::string radius(double k)
+{
+    return k == 0 ? "INF" : number(1 / std::fabs(k));
+}
+
+Written write(const std::string& prefix, GroundPoint start, double direction, const std::vector<Piece>& pieces)
+{
+    Written w;
+    int number_of = 0;
+    for (const Piece& p : pieces) {
+        Element e;
+        e.number = ++number_of;
+        e.kind = p.kind;
+        e.start = start;
+        e.direction = direction;
+        e.length = p.length;
+        e.k0 = p.k0;
+        e.k1 = p.kind == ElementKind::arc ? p.k0 : p.k1;
+        const ElementPlace end = element_end(e);
+        const GroundPoint stop = ground_point(e, end);
+        const std::string length = " length=\"" + number(p.length) + "\"";
+        const GroundPoint ahead{start.y + 10 * std::sin(direction), start.x + 10 * std::cos(direction)};
+        const double k = e.k0 != 0 ? e.k0 : e.k1;
+        const std::string rot = k < 0 ? " rot=\"cw\"" : " rot=\"ccw\"";
+        if (p.kind == ElementKind::line) {
+            w.xml += "<" + prefix + "Line" + length + ">" + point("Start", prefix, start) + point("End", prefix, stop)
+                + "</" + prefix + "Line>\n";
+        } else if (p.kind == ElementKind::arc) {
+            const GroundPoint centre{start.y + std::cos(direction) / e.k0, start.x - std::sin(direction) / e.k0};
+            w.xml += "<" + prefix + "Curve crvType=\"arc\"" + rot + " radius=\"" + radius(e.k0) + "\"" + length
+                + ">" + point("Start", prefix, start) + point("Center", prefix, centre)
+                + point("End", prefix, stop) + "<" + prefix + "Feature/></" + prefix + "Curve>\n";
+        } else {
+            w.xml += "<" + prefix + "Spiral spiType=\"clothoid\"" + rot + " radiusStart=\"" + radius(e.k0)
+                + "\" radiusEnd=\"" + radius(e.k1) + "\"" + length + " dirStart=\"99\">"
+                + point("Start", prefix, start) + point("PI", prefix, ahead) + point("End", prefix, stop) + "</"
+                + prefix + "Spiral>\n";
+        }
+        e.written_end = stop;
+        w.elements.push_back(e);
+        start = stop;
+        direction = end.direction;
+    }
+    return w;
+}
+
+std::string document(const std::string& prefix, const std::string& ns, const std::string& inside)
+{
+    const std::string xmlns = prefix.empty() ? " xmlns=\"" + ns + "\"" : " xmlns:" + prefix.substr(0, prefix.size() - 1)
+                                                                               + "=\"" + ns + "\"";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + prefix + "LandXML" + xmlns + " version=\"1.2\">\n<"
+        + prefix + "Units><" + prefix + "Metric linearUnit=\"meter\" areaUnit=\"squareMeter\"/></" + prefix
+        + "Units>\n<" + prefix + "Alignments>\n" + inside + "</" + prefix + "Alignments>\n</" + prefix
+        + "LandXML>\n";
+}
+
+std::string alignment(const std::string& prefix, const std::string& name, const std::string& geometry,
+                      const std::string& extra = "", const std::string& attributes = " staStart=\"1000\"")
+{
+    return "<" + prefix + "Alignment name=\"" + name + "\"" + attributes + " length=\"1\">\n" + extra + "<" + prefix
+        + "CoordGeom>\n" + geometry + "</" + prefix + "CoordGeom>\n<" + prefix + "Profile/>\n</" + prefix
+        + "Alignment>\n";
+}
+
+const std::vector<Piece> transition = {{ElementKind::line, 100, 0, 0},
+                                       {ElementKind::clothoid, 60, 0, 1 / 200.0},
+                                       {ElementKind::arc, 80, 1 / 200.0, 0},
+                                       {ElementKind::clothoid, 60, 1 / 200.0, 0},
+                                       {ElementKind::clothoid, 50, 0, -1 / 150.0},
+                                       {ElementKind::arc, 40, -1 / 150.0, 0},
+                                       {ElementKind::clothoid, 50, -1 / 150.0, -1 / 300.0},
+                                       {ElementKind::line, 30, 0, 0}};
+
+const GroundPoint grid{1251466.93, 2683026.06};
+
+LandXmlRead read(const std::string& xml, std::optional<std::string_view> name = std::nullopt)
+{
+    return read_landxml_bytes(xml, "road.xml", name);
+}
+
+}  // namespace
+
+// The same alignment through every namespace form reads back as written.
+TEST(LandXml, RoundTripInEveryNamespace)
+{
+    struct Case {
+        const char* name;
+        std::string prefix, ns;
+    };
+    const Case cases[] = {
+        {"LandXML 1.2", "", "http://www.landxml.org/schema/LandXML-1.2"},
+        {"LandXML 1.0 with a prefix", "lx:", "http://www.landxml.org/schema/LandXML-1.0"},
+        {"LandXML 1.1 with a prefix", "land:", "http://www.landxml.org/schema/LandXML-1.1"},
+    };
+    for (const Case& c : cases) {
+        const Written w = write(c.prefix, grid, 2.1, transition);
+        const LandXmlRead r = read(document(c.prefix, c.ns, alignment(c.prefix, "Main road", w.xml)));
+        ASSERT_EQ(r.error, "") << c.name;
+        EXPECT_EQ(r.model.unit, "meter");
+        ASSERT_EQ(r.model.alignments.size(), 1u);
+        const Alignment& a = r.model.alignments[0];
+        EXPECT_EQ(a.name, "Main road");
+        EXPECT_EQ(a.start_station, 1000);
+        ASSERT_EQ(a.elements.size(), w.elements.size()) << c.name;
+        double station = 1000;
+        for (std::size_t i = 0; i < a.elements.size(); ++i) {
+            const Element& got = a.elements[i];
+            const Element& want = w.elements[i];
+            const std::string at = std::string(c.name) + " element " + std::to_string(i + 1);
+            EXPECT_EQ(got.number, static_cast<int>(i + 1)) << at;
+            EXPECT_EQ(got.kind, want.kind) << at;
+            EXPECT_NEAR(got.start.y, want.start.y, 1e-10) << at;
+            EXPECT_NEAR(got.start.x, want.start.x, 1e-10) << at;
+            // Directions from points written to 1e-10 m, 10 m apart at the least.
+            EXPECT_NEAR(std::remainder(got.direction - want.direction, 2 * M_PI), 0, 1e-10) << at;
+            EXPECT_NEAR(got.length, want.length, 1e-10) << at;
+            EXPECT_NEAR(got.k0, want.k0, 1e-15) << at;
+            EXPECT_NEAR(got.k1, want.k1, 1e-15) << at;
+            EXPECT_NEAR(got.station, station, 1e-9) << at;
+            station += want.length;
+        }
+        for (const ElementCheck& e : check_alignment(a)) {
+            EXPECT_LT(*e.misfit, 1e-6) << c.name << " " << e.number;
+            if (e.gap)
+                EXPECT_LT(*e.gap, 1e-6) << c.name << " " << e.number;
+        }
+    }
+}
+
+// The bits of a national-grid point are those of the nearest double.
+TEST(LandXml, NationalGridBits)
+{
+    const std::string xml = document("", "http://www.landxml.org/schema/LandXML-1.2",
+                                     alignment("", "g", "<Line><Start>1251466.93 2683026.06</Start>"
+                                                        "<End>1251566.93 2683026.06</End></Line>"));
+    const LandXmlRead r = read(xml);
+    ASSERT_EQ(r.error, "");
+    const Element& e = r.model.alignments[0].elements[0];
+    EXPECT_EQ(e.start.y, 0x1.3188aee147ae1p+20);
+    EXPECT_EQ(e.start.x, 0x1.4784907ae147bp+21);
+    EXPECT_EQ(e.length, 100);
+    EXPECT_EQ(e.direction, 0x1.921fb54442d18p+0);  // due north: atan2(100, 0)
+}
+
+// A Curve without radius or length takes them from Start, Center, End and rot.
+TEST(LandXml, CurveFromItsPoints)
+{
+    struct Case {
+        const char* name;
+        const char* rot;
+        const char* end;
+        double k, length, direction;
+    };
+    // Centre (0, 0), start (0, 100) (north 0, east 100): ccw heads north.
+    const Case cases[] = {
+        {"a quarter to the left", "ccw", "100 0", 0.01, 50 * M_PI, M_PI / 2},
+        {"three quarters to the right", "cw", "100 0", -0.01, 150 * M_PI, -M_PI / 2},
+        {"half to the right", "cw", "0 -100", -0.01, 100 * M_PI, -M_PI / 2},
+    };
+    for (const Case& c : cases) {
+        const std::string curve = std::string("<Curve rot=\"") + c.rot
+            + "\"><Start>0 100</Start><Center>0 0</Center><End>" + c.end + "</End></Curve>";
+        const LandXmlRead r = read(document("", "x", alignment("", "c", curve)));
+        ASSERT_EQ(r.error, "") << c.name;
+        const Element& e = r.model.alignments[0].elements[0];
+        EXPECT_EQ(e.kind, ElementKind::arc);
+        EXPECT_NEAR(e.k0, c.k, 1e-17) << c.name;
+        EXPECT_NEAR(e.length, c.length, 1e-11) << c.name;
+        EXPECT_NEAR(e.direction, c.direction, 1e-15) << c.name;
+        EXPECT_LT(*check_alignment(r.model.alignments[0])[0].misfit, 1e-10) << c.name;
+    }
+}
+
+TEST(LandXml, StationEquations)
+{
+    const std::string eqs = "<StaEquation staInternal=\"1050\" staBack=\"1050\" staAhead=\"2000\"/>"
+                            "<StaEquation staBack=\"2030\" staAhead=\"2010\" desc=\"no staInternal\"/>";
+    const Written w = write("", {0, 0}, 0, {{ElementKind::line, 200, 0, 0}});
+    const LandXmlRead r = read(document("", "x", alignment("", "eq", w.xml, eqs)));
+    ASSERT_EQ(r.error, "");
+    const Alignment& a = r.model.alignments[0];
+    ASSERT_EQ(a.equations.size(), 2u);
+    EXPECT_EQ(a.equations[1].internal, 1080);  // where 2030 was reached
+    EXPECT_EQ(written_station(a, 1020), 1020);
+    EXPECT_EQ(written_station(a, 1060), 2010);
+    EXPECT_EQ(written_station(a, 1090), 2020);
+    EXPECT_EQ(internal_station(a, 2020).occurrence, Occurrence::several);
+    EXPECT_EQ(internal_station(a, 2020).internal, 1070);
+}
+
+TEST(LandXml, SelectionByName)
+{
+    const std::string good = alignment("", "good", "<Line><Start>0 0</Start><End>0 10</End></Line>");
+    const std::string bad = alignment("", "bad", "<Line><End>0 10</End></Line>");
+    const std::string xml = document("", "x", bad + good);
+    EXPECT_EQ(read(xml).error, "road.xml: alignment bad: element 1 (Line, line 7): no Start");
+    const LandXmlRead chosen = read(xml, "good");
+    ASSERT_EQ(chosen.error, "");
+    ASSERT_EQ(chosen.model.alignments.size(), 1u);
+    EXPECT_EQ(chosen.model.alignments[0].name, "good");
+    EXPECT_EQ(read(xml, "other").error, "road.xml: no alignment named other");
+}
+
+TEST(LandXml, ZeroLengthAndImperial)
+{
+    std::string xml = document("", "x",
+                               alignment("", "z",
+                                         "<Line><Start>0 0</Start><End>0 0</End></Line>"
+                                         "<Line><Start>0 0</Start><End>0 10</End></Line>"
+                                         "<Feature name=\"ignored\"/>"
+                                         "<Spiral length=\"0\" rot=\"cw\" radiusStart=\"INF\" radiusEnd=\"100\">"
+                                         "<Start>0 10</Start><PI>0 20</PI></Spiral>"));
+    const std::size_t metric = xml.find("<Metric linearUnit=\"meter\"");
+    xml.replace(metric, std::string("<Metric linearUnit=\"meter\"").size(), "<Imperial linearUnit=\"USSurveyFoot\"");
+    const LandXmlRead r = read(xml);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.model.unit, "USSurveyFoot");
+    const Alignment& a = r.model.alignments[0];
+    ASSERT_EQ(a.elements.size(), 3u);
+    EXPECT_EQ(a.elements[0].length, 0);
+    EXPECT_EQ(a.elements[2].number, 3);
+    EXPECT_EQ(a.elements[2].k1, -0.01);
+    EXPECT_EQ(a.elements[2].station, 1010);
+}
+
+// Each refusal, in its one line.
+TEST(LandXml, Refusals)
+{
+    const std::string line = "<Line><Start>0 0</Start><End>0 10</End></Line>";
+    const auto spiral = [](const std::string& attributes, const std::string& inside) {
+        return "<Spiral" + attributes + ">" + inside + "</Spiral>";
+    };
+    const std::string points = "<Start>0 10</Start><PI>0 20</PI>";
+    const std::string ok = " length=\"20\" rot=\"ccw\" radiusStart=\"INF\" radiusEnd=\"100\"";
+    struct Case {
+        const char* name;
+        std::string geometry;
+        std::string error;
+    };
+    const std::string head = "road.xml: alignment A: element 2 ";
+    const Case cases[] = {
+        {"a cubic spiral", line + spiral(ok + " spiType=\"cubic\"", points),
+         head + "(line 8) is a Spiral of spiType cubic, which this tool can't place"},
+        {"a chord curve", line + "<Curve crvType=\"chord\"/>",
+         head + "(line 8) is a Curve of crvType chord, which this tool can't place"},
+        {"another element", line + "<Chain/>", head + "(line 8) is a Chain, which this tool can't place"},
+        {"no length", line + spiral(" rot=\"ccw\" radiusStart=\"INF\" radiusEnd=\"100\"", points),
+         head + "(Spiral, line 8): no length"},
+        {"no start", line + spiral(ok, "<PI>0 20</PI>"), head + "(Spiral, line 8): no Start"},
+        {"no PI", line + spiral(ok, "<Start>0 10</Start>"), head + "(Spiral, line 8): no PI"},
+        {"negative length", line + spiral(" length=\"-5\" rot=\"ccw\" radiusStart=\"INF\" radiusEnd=\"100\"", points),
+         head + "(Spiral, line 8): negative length -5"},
+        {"INF misspelt", line + spiral(" length=\"5\" rot=\"ccw\" radiusStart=\"INFF\" radiusEnd=\"100\"", points),
+         head + "(Spiral, line 8): radiusStart \"INFF\" is neither a number nor INF"},
+        {"no rot", line + spiral(" length=\"5\" radiusStart=\"INF\" radiusEnd=\"100\"", points),
+         head + "(Spiral, line 8): no rot (cw or ccw)"},
+        {"a start that isn't a point", line + spiral(ok, "<Start>0 1O</Start><PI>0 20</PI>"),
+         head + "(Spiral, line 8): Start \"0 1O\" is not \"northing easting\""},
+        {"a point by name", line + spiral(ok, "<Start pntRef=\"P1\"/><PI>0 20</PI>"),
+         head + "(Spiral, line 8): Start names a point (pntRef) instead of giving it, which this tool doesn't look up"},
+        {"no Center", line + "<Curve rot=\"cw\" radius=\"10\" length=\"5\"><Start>0 10</Start></Curve>",
+         head + "(Curve, line 8): no Center"},
+        {"a radius that isn't one", line + "<Curve rot=\"cw\" radius=\"0x10\" length=\"5\"><Start>0 10</Start>"
+                                           "<Center>10 10</Center></Curve>",
+         head + "(Curve, line 8): radius \"0x10\" is neither a number nor INF"},
+        {"a line without End", line + "<Line><Start>0 10</Start></Line>", head + "(Line, line 8): no End"},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = document("", "x", alignment("", "A", "\n" + c.geometry));
+        const LandXmlRead r = read(xml);
+        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_TRUE(r.model.alignments.empty()) << c.name;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.name;
+    }
+}
+
+TEST(LandXml, NotAFileOfAlignments)
+{
+    const std::string whole = document("", "x", alignment("", "A", "<Line><Start>0 0</Start><End>0 10</End></Line>"));
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::string error;
+    };
+    // pugixml finds a file cut short at its end.
+    const std::string half = whole.substr(0, whole.size() / 2);
+    const std::string half_line = std::to_string(1 + std::count(half.begin(), half.end(), '\n'));
+    const Case cases[] = {
+        {"cut in half", half, "road.xml: line " + half_line + ": Error parsing start element tag"},
+        {"not XML", "northing easting\n1 2\n", "road.xml: line 3: No document element found"},
+        {"empty", "", "road.xml: "},
+        {"no alignment", document("", "x", ""), "road.xml: no alignment"},
+        {"a staStart that isn't a number", document("", "x", alignment("", "A", "", "", " staStart=\"1+0\"")),
+         "road.xml: alignment A: staStart \"1+0\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        const LandXmlRead r = read(c.xml);
+        EXPECT_EQ(r.error.substr(0, c.error.size()), c.error) << c.name << ": " << r.error;
+        EXPECT_FALSE(r.error.empty()) << c.name;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.name;
+    }
+}
+
+TEST(LandXml, FromAFile)
+{
+    const std::string path = ::testing::TempDir() + "landxml_test_road.xml";
+    const std::string xml = document("", "x", alignment("", "A", "<Line><Start>0 0</Start><End>0 10</End></Line>"));
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(xml.data(), 1, xml.size(), f);
+    std::fclose(f);
+    const LandXmlRead r = read_landxml(FileName{path.c_str()}, std::nullopt);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.model.alignments.size(), 1u);
+    std::remove(path.c_str());
+    const LandXmlRead missing = read_landxml(FileName{path.c_str()}, std::nullopt);
+    EXPECT_EQ(missing.error, path + ": cannot open");
+}
