@@ -93,6 +93,20 @@ std::optional<GroundPoint> point_text(std::string_view text)
     return GroundPoint{values[0], values[1]};
 }
 
+// Text of the file as a message shows it: control characters as spaces,
+// at most 40 bytes, so that the message stays one short line.
+constexpr std::size_t shown_limit = 40;
+
+std::string shown(std::string_view text)
+{
+    std::string out;
+    for (const char c : text.substr(0, shown_limit))
+        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+    if (text.size() > shown_limit)
+        out += "...";
+    return out;
+}
+
 struct Refusal {
     std::string what;
 };
@@ -118,11 +132,11 @@ public:
         Alignment a;
         a.name = node.attribute("name").value();
         label_ = a.name.empty() ? "alignment " + std::to_string(order) + " (unnamed)"
-                                : "alignment " + a.name;
+                                : "alignment " + shown(a.name);
         if (const pugi::xml_attribute start = node.attribute("staStart")) {
             const std::optional<double> v = finite(trim(start.value()));
             if (!v)
-                return Refusal{label_ + ": staStart \"" + start.value() + "\" is not a number"};
+                return Refusal{label_ + ": staStart \"" + shown(start.value()) + "\" is not a number"};
             a.start_station = *v;
         }
         int number = 0;
@@ -140,6 +154,9 @@ public:
             }
         }
         finish_stations(a);
+        const double end = a.start_station + alignment_length(a);
+        if (!std::isfinite(end))
+            return Refusal{label_ + ": its stations run past the largest number"};
         if (std::optional<Refusal> r = equations(node, a))
             return *r;
         return a;
@@ -175,7 +192,7 @@ private:
             return std::string(name) + " names a point (pntRef) instead of giving it, which this tool doesn't look up";
         const std::optional<GroundPoint> g = point_text(text);
         if (!g)
-            return std::string(name) + " \"" + std::string(trim(text)) + "\" is not \"northing easting\"";
+            return std::string(name) + " \"" + shown(trim(text)) + "\" is not \"northing easting\"";
         return *g;
     }
 
@@ -187,9 +204,9 @@ private:
             return std::optional<double>();
         const std::optional<double> v = finite(trim(a.value()));
         if (!v)
-            return "length \"" + std::string(a.value()) + "\" is not a number";
+            return "length \"" + shown(a.value()) + "\" is not a number";
         if (*v < 0)
-            return "negative length " + std::string(trim(a.value()));
+            return "negative length " + shown(trim(a.value()));
         return v;
     }
 
@@ -201,11 +218,13 @@ private:
             return "no " + std::string(name);
         const std::optional<double> v = number(trim(a.value()));
         if (!v)
-            return std::string(name) + " \"" + a.value() + "\" is neither a number nor INF";
+            return std::string(name) + " \"" + shown(a.value()) + "\" is neither a number nor INF";
         if (std::isinf(*v))
             return 0.0;
         if (!(*v > 0))
-            return std::string(name) + " " + std::string(trim(a.value())) + " is not positive";
+            return std::string(name) + " " + shown(trim(a.value())) + " is not positive";
+        if (!std::isfinite(sense / *v))
+            return std::string(name) + " " + shown(trim(a.value())) + " is too small for a curvature";
         return sense / *v;
     }
 
@@ -218,7 +237,7 @@ private:
             return -1.0;
         if (!e.attribute("rot"))
             return std::string("no rot (cw or ccw)");
-        return "rot \"" + std::string(rot) + "\" is neither cw nor ccw";
+        return "rot \"" + shown(rot) + "\" is neither cw nor ccw";
     }
 
     std::variant<Element, Refusal> element(const pugi::xml_node& e, int number) const
@@ -227,16 +246,16 @@ private:
         Element out;
         out.number = number;
         if (kind != "Line" && kind != "Curve" && kind != "Spiral")
-            return unplaced(e, number, std::string(kind));
+            return unplaced(e, number, shown(kind));
         if (kind == "Spiral") {
             const std::string_view type = trim(e.attribute("spiType").value());
             if (e.attribute("spiType") && type != "clothoid")
-                return unplaced(e, number, "Spiral of spiType " + std::string(type));
+                return unplaced(e, number, "Spiral of spiType " + shown(type));
         }
         if (kind == "Curve") {
             const std::string_view type = trim(e.attribute("crvType").value());
             if (e.attribute("crvType") && type != "arc")
-                return unplaced(e, number, "Curve of crvType " + std::string(type));
+                return unplaced(e, number, "Curve of crvType " + shown(type));
         }
 
         const auto start = point(e, "Start");
@@ -259,6 +278,8 @@ private:
             if (!out.written_end)
                 return refuse(e, number, "no End");
             const double dy = out.written_end->y - out.start.y, dx = out.written_end->x - out.start.x;
+            if (!std::isfinite(std::hypot(dy, dx)))
+                return refuse(e, number, "Start and End are too far apart");
             out.length = given ? *given : std::hypot(dy, dx);
             if (dy == 0 && dx == 0 && out.length > 0)
                 return refuse(e, number, "End is its Start, so it has no direction");
@@ -279,6 +300,8 @@ private:
             const GroundPoint o = std::get<GroundPoint>(centre);
             const double ry = out.start.y - o.y, rx = out.start.x - o.x;
             const double from_points = std::hypot(ry, rx);
+            if (!std::isfinite(from_points))
+                return refuse(e, number, "Start and Center are too far apart");
             if (!(from_points > 0))
                 return refuse(e, number, "Center is its Start");
             double radius = from_points;
@@ -299,12 +322,17 @@ private:
                 if (!out.written_end)
                     return refuse(e, number, "no length and no End to take it from");
                 const double ey = out.written_end->y - o.y, ex = out.written_end->x - o.x;
+                if (!std::isfinite(std::hypot(ey, ex)) || !std::isfinite(rx * ey - ry * ex)
+                    || !std::isfinite(rx * ex + ry * ey))
+                    return refuse(e, number, "End and Center are too far apart");
                 // The angle from Start to End about Center, in the sense of rot.
                 const double swept = std::atan2(rot * (rx * ey - ry * ex), rx * ex + ry * ey);
                 const double turn = swept > 0 ? swept : swept + 2 * pi;
                 if (!(turn > 0 && turn < 2 * pi))
                     return refuse(e, number, "no length, and End is its Start");
                 out.length = radius * turn;
+                if (!std::isfinite(out.length))
+                    return refuse(e, number, "its length from the points is not finite");
             }
             return out;
         }
@@ -319,6 +347,8 @@ private:
             return refuse(e, number, *why);
         const GroundPoint t = std::get<GroundPoint>(pi_point);
         const double dy = t.y - out.start.y, dx = t.x - out.start.x;
+        if (!std::isfinite(dy) || !std::isfinite(dx))
+            return refuse(e, number, "Start and PI are too far apart");
         if (dy == 0 && dx == 0)
             return refuse(e, number, "PI is its Start, so it has no direction");
         out.direction = std::atan2(dy, dx);
@@ -345,7 +375,7 @@ private:
                     return "no " + std::string(name);
                 const std::optional<double> v = finite(trim(at.value()));
                 if (!v)
-                    return std::string(name) + " \"" + at.value() + "\" is not a number";
+                    return std::string(name) + " \"" + shown(at.value()) + "\" is not a number";
                 return *v;
             };
             const auto back = read("staBack");
@@ -425,7 +455,7 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
     if (!any)
         out.error = label + ": no alignment";
     else if (name)
-        out.error = label + ": no alignment named " + std::string(*name);
+        out.error = label + ": no alignment named " + shown(*name);
     return out;
 }
 
