@@ -350,7 +350,7 @@ FileIdentity identify(std::FILE* stream)
         return id;
     const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     BY_HANDLE_FILE_INFORMATION info{};
-    if (h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) != 0)
+    if (h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) != 0)
         set_identity(id, info);
     return id;
 }

@@ -139,7 +139,7 @@ struct RefusedCase {
     const char* name;
     std::vector<std::string> args;
     std::string err;
-    bool posix_only = false;
+    bool posix_only = false;  // links; standard input's file index, which Wine doesn't give
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
@@ -150,7 +150,7 @@ TEST_P(Refused, BeforeAnythingIsRead)
 {
     const RefusedCase& c = GetParam();
     if (c.posix_only && under_a_runner())
-        GTEST_SKIP() << "Unix links";
+        GTEST_SKIP() << "a Unix case";
     Stations s;
     s.dir.write("stdin.bin", subjects);
     s.dir.write("out.csv", "old\n");
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, Refused, testing::Values(
     RefusedCase{"picture_is_the_point_file", {"--stations", "--svg", "c.txt", "-o", "out.csv", "c.txt", "60", "s.txt"},
                 "clothoid-foot: --svg c.txt is the point file c.txt\n"},
     RefusedCase{"output_is_standard_input", {"--stations", "-o", "stdin.bin", "c.txt", "60"},
-                "clothoid-foot: -o stdin.bin is the subjects file (standard input)\n"},
+                "clothoid-foot: -o stdin.bin is the subjects file (standard input)\n", true},
     RefusedCase{"output_is_a_hard_link_of_the_subjects", {"--stations", "-o", "hard.txt", "c.txt", "60", "s.txt"},
                 "clothoid-foot: -o hard.txt is the subjects file s.txt\n"},
     RefusedCase{"output_links_to_the_subjects", {"--stations", "-o", "soft.txt", "c.txt", "60", "s.txt"},
