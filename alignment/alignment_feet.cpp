@@ -40,8 +40,9 @@ double distance(double dy, double dx)
 
 }  // namespace
 
-std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::size_t index,
-                                        GroundPoint p, double reach)
+// joint_foot with the alignment's length known.
+static std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::size_t index, GroundPoint p,
+                                        double reach, double total)
 {
     if (index >= alignment.elements.size())
         return std::nullopt;
@@ -54,7 +55,7 @@ std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::size_t 
     // Where the element before ends, seen from the next one's start.
     const double gy = (last.start.y - next.start.y) + end.dy;
     const double gx = (last.start.x - next.start.x) + end.dx;
-    if (!(distance(gy, gx) <= joint_share * alignment_length(alignment)))
+    if (!(distance(gy, gx) <= joint_share * total))
         return std::nullopt;
     const double dy = p.y - next.start.y, dx = p.x - next.start.x;
     const double d = distance(dy, dx);
@@ -73,6 +74,12 @@ std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::size_t 
                          at.direction, side * d, 0,        FootKind::joint};
 }
 
+std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::size_t index,
+                                        GroundPoint p, double reach)
+{
+    return joint_foot(alignment, index, p, reach, alignment_length(alignment));
+}
+
 AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double reach)
 {
     std::vector<std::size_t> all(alignment.elements.size());
@@ -85,6 +92,7 @@ AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double r
 {
     AlignmentFeet out{Whereabouts::far, {}};
     const std::size_t count = alignment.elements.size();
+    const double total = alignment_length(alignment);
     std::vector<AlignmentFoot> feet;
     bool near = false;  // some end of some element within D
     for (const std::size_t i : candidates) {
@@ -93,7 +101,7 @@ AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double r
         const Element& e = alignment.elements[i];
         for (const ElementFoot& f : element_feet(e, p, reach))
             feet.push_back(lift(alignment, i, f));
-        if (const std::optional<AlignmentFoot> j = joint_foot(alignment, i, p, reach))
+        if (const std::optional<AlignmentFoot> j = joint_foot(alignment, i, p, reach, total))
             feet.push_back(*j);
         const double sy = p.y - e.start.y, sx = p.x - e.start.x;
         const ElementPlace end = element_end(e);
@@ -107,7 +115,7 @@ AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double r
         return a.station < b.station || (a.station == b.station && a.index < b.index);
     };
     std::sort(feet.begin(), feet.end(), order);
-    const double merge = merge_share * alignment_length(alignment);
+    const double merge = merge_share * total;
     const auto better = [](const AlignmentFoot& a, const AlignmentFoot& b) {
         if (a.index != b.index)
             return a.index > b.index;

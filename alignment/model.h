@@ -31,7 +31,7 @@ enum class ElementKind { line, arc, clothoid };
 struct Element {
     int number = 0;  // 1-based, in CoordGeom order
     ElementKind kind = ElementKind::line;
-    GroundPoint start{};     // where its own geometry starts
+    GroundPoint start{};     // the file's Start: where its own geometry starts
     double direction = 0;    // of the tangent at the start, radians from +x
     double length = 0;       // >= 0; zero is kept and has no feet
     double k0 = 0, k1 = 0;   // signed curvature at start and end, left positive
