@@ -1,6 +1,11 @@
 #include "driver/options.h"
 
+#include "files/number.h"
+
+#include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace foot {
@@ -40,16 +45,63 @@ const char version_text[] = "clothoid-foot " FOOT_VERSION "\n";
 
 namespace {
 
-// Options that take a value.
-bool takes_value(std::string_view arg)
+enum class Takes { nothing, value };
+// Which runs an option belongs to.
+enum class Scope { any, starts_stations, starts_elements, both_runs, many_points, clothoid_points, alignment };
+
+struct OptionSpec {
+    std::string_view name;
+    Takes takes;
+    Scope scope;
+};
+
+constexpr OptionSpec option_table[] = {
+    {"--help", Takes::nothing, Scope::any},
+    {"-h", Takes::nothing, Scope::any},
+    {"--version", Takes::nothing, Scope::any},
+    {"--stations", Takes::nothing, Scope::starts_stations},
+    {"--svg", Takes::value, Scope::both_runs},
+    {"--all", Takes::nothing, Scope::many_points},
+    {"--exact", Takes::nothing, Scope::many_points},
+    {"--jobs", Takes::value, Scope::many_points},
+    {"-o", Takes::value, Scope::many_points},
+    {"--output", Takes::value, Scope::many_points},
+    {"--columns", Takes::value, Scope::many_points},
+    {"--delimiter", Takes::value, Scope::many_points},
+    {"--decimal-comma", Takes::nothing, Scope::many_points},
+    {"--excel", Takes::nothing, Scope::many_points},
+    {"--no-header", Takes::nothing, Scope::many_points},
+    {"--scale", Takes::value, Scope::clothoid_points},
+    {"--start-station", Takes::value, Scope::clothoid_points},
+    {"--frame", Takes::value, Scope::clothoid_points},
+};
+
+const OptionSpec* find_option(std::string_view name)
 {
-    return arg == "--jobs" || arg == "-o" || arg == "--output" || arg == "--columns" || arg == "--svg";
+    for (const OptionSpec& o : option_table)
+        if (o.name == name)
+            return &o;
+    return nullptr;
 }
 
-bool is_option(std::string_view arg)
+// A word that stands for itself: not an option, whatever it begins with.
+bool is_positional(std::string_view word)
 {
-    return arg == "--help" || arg == "--version" || arg == "--stations" || arg == "--all"
-        || arg == "--exact" || takes_value(arg);
+    return word.empty() || word[0] != '-' || word == "-" || read_whole_number(word).has_value();
+}
+
+// The option a word names ("--jobs=2" names --jobs), or null.
+const OptionSpec* option_of(std::string_view word)
+{
+    if (const OptionSpec* o = find_option(word))
+        return o;
+    const std::size_t eq = word.find('=');
+    if (word.size() > 2 && word[0] == '-' && word[1] == '-' && eq != std::string_view::npos) {
+        const OptionSpec* o = find_option(word.substr(0, eq));
+        if (o != nullptr && o->takes == Takes::value)
+            return o;
+    }
+    return nullptr;
 }
 
 // A whole number from 1 to 4096, or 0.
@@ -66,67 +118,189 @@ int read_jobs(std::string_view text)
     return n <= 4096 ? n : 0;
 }
 
+// A finite number by the point file's grammar, as a whole.
+std::optional<double> read_finite(std::string_view text)
+{
+    const std::optional<double> v = read_whole_number(text);
+    if (!v || !std::isfinite(*v) || std::fabs(*v) == DBL_MAX)
+        return std::nullopt;
+    return v;
+}
+
+// Whether the words from 1 on start a run that permutes its options: one
+// of the leading options, read by the two-argument run's rule, starts it.
+bool starts_a_permuting_run(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--")
+            return false;
+        const OptionSpec* o = option_of(word);
+        if (o == nullptr)
+            return false;
+        if (o->scope == Scope::starts_stations || o->scope == Scope::starts_elements)
+            return true;
+        if (o->takes == Takes::value && word.find('=') == std::string_view::npos)
+            ++i;
+    }
+    return false;
+}
+
 }  // namespace
 
 Options parse_options(int argc, const char* const* argv)
 {
     Options o;
-    if (argc < 2 || argv[1] == nullptr || !is_option(argv[1]))
+    if (argc < 2 || argv[1] == nullptr)
         return o;
-    bool help = false, version = false, stations = false;
-    const char* stations_only = nullptr;  // the first option of the stations run
+    if (argc == 2 && std::string_view(argv[1]) == "-h") {
+        o.mode = Mode::help;
+        return o;
+    }
+    if (option_of(argv[1]) == nullptr) {
+        for (int i = 1; i < argc && argv[i] != nullptr; ++i)
+            o.positional.push_back(i);
+        return o;
+    }
+    const bool permute = starts_a_permuting_run(argc, argv);
+    bool help = false, version = false, stations = false, elements = false;
+    const char* run_only = nullptr;  // the first option that needs a run to start it
     const auto fail = [&o](std::string line) {
         if (o.error.empty())
             o.error = "clothoid-foot: " + std::move(line);
     };
     int i = 1;
     for (; i < argc && argv[i] != nullptr; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--") {
+        const std::string_view word = argv[i];
+        if (word == "--") {
             ++i;
             break;
         }
-        if (!is_option(arg)) {
-            if (arg.size() > 1 && arg[0] == '-') {
-                fail("unknown option " + std::string(arg));
+        if (is_positional(word)) {
+            if (!permute)
+                break;
+            o.positional.push_back(i);
+            continue;
+        }
+        const OptionSpec* spec = option_of(word);
+        if (spec == nullptr) {
+            const std::size_t eq = word.find('=');
+            const OptionSpec* named = find_option(word.substr(0, eq));
+            if (named != nullptr && eq != std::string_view::npos)
+                fail(std::string(named->name) + " takes no value");
+            else
+                fail("unknown option " + std::string(word));
+            continue;
+        }
+        // The value: after "=", or the next word.
+        Arg value;
+        std::string_view text;
+        if (spec->takes == Takes::value) {
+            const std::size_t eq = word.find('=');
+            if (eq != std::string_view::npos && word.size() > 2 && word[1] == '-') {
+                value = Arg{i, static_cast<int>(eq + 1)};
+                text = word.substr(eq + 1);
+            } else if (i + 1 < argc && argv[i + 1] != nullptr) {
+                value = Arg{++i, 0};
+                text = argv[i];
+            } else {
+                fail(std::string(spec->name) + " needs a value");
                 continue;
             }
+        }
+        o.given_options.emplace_back(spec->name);
+        const std::string_view name = spec->name;
+        switch (spec->scope) {
+        case Scope::any:
+            (name == "--version" ? version : help) = true;
+            continue;
+        case Scope::starts_stations:
+            stations = true;
+            continue;
+        case Scope::starts_elements:
+            elements = true;
+            continue;
+        case Scope::both_runs:
+            o.svg = value;
+            continue;
+        case Scope::clothoid_points:
+            o.clothoid_only.emplace_back(name);
+            break;
+        case Scope::many_points:
+        case Scope::alignment:
             break;
         }
-        if (arg == "--help") {
-            help = true;
-        } else if (arg == "--version") {
-            version = true;
-        } else if (arg == "--stations") {
-            stations = true;
-        } else if (arg == "--svg") {
-            if (i + 1 >= argc || argv[i + 1] == nullptr)
-                fail("--svg needs a value");
+        if (run_only == nullptr)
+            run_only = argv[value.given() && value.offset == 0 ? i - 1 : i];
+        if (name == "--all") {
+            o.style.rows = Rows::one_per_foot;
+        } else if (name == "--exact") {
+            o.style.numbers = Numbers::exact;
+        } else if (name == "--jobs") {
+            o.jobs = read_jobs(text);
+            if (o.jobs == 0)
+                fail("--jobs needs a whole number from 1 to 4096, not " + std::string(text));
+        } else if (name == "-o" || name == "--output") {
+            o.output = value;
+        } else if (name == "--columns") {
+            o.columns = value;
+        } else if (name == "--delimiter") {
+            if (text == ";" || text == "semicolon")
+                o.delimiter = Delimiter::semicolon;
+            else if (text == "tab" || text == "\t")
+                o.delimiter = Delimiter::tab;
+            else if (text == "," || text == "comma")
+                o.delimiter = Delimiter::comma;
             else
-                o.svg = ++i;
-        } else {
-            if (stations_only == nullptr)
-                stations_only = argv[i];
-            if (arg == "--all") {
-                o.style.rows = Rows::one_per_foot;
-            } else if (arg == "--exact") {
-                o.style.numbers = Numbers::exact;
-            } else if (i + 1 >= argc || argv[i + 1] == nullptr) {
-                fail(std::string(arg) + " needs a value");
-            } else if (arg == "--jobs") {
-                o.jobs = read_jobs(argv[++i]);
-                if (o.jobs == 0)
-                    fail("--jobs needs a whole number from 1 to 4096, not " + std::string(argv[i]));
-            } else if (arg == "--columns") {
-                o.columns = argv[++i];
-            } else {
-                o.output = ++i;
-            }
+                fail("--delimiter needs ; or tab or , not " + std::string(text));
+        } else if (name == "--decimal-comma") {
+            o.decimal = DecimalMark::comma;
+        } else if (name == "--excel") {
+            o.excel = true;
+            o.style.line_ends = LineEnds::crlf;
+        } else if (name == "--no-header") {
+            o.style.header = Header::left_out;
+        } else if (name == "--scale") {
+            const std::optional<double> v = read_finite(text);
+            if (!v || !(*v > 0))
+                fail("--scale needs a positive number, not " + std::string(text));
+            else
+                o.scale = *v;
+        } else if (name == "--start-station") {
+            const std::optional<double> v = read_finite(text);
+            if (!v)
+                fail("--start-station needs a number, not " + std::string(text));
+            else
+                o.style.start_station = *v;
+        } else if (name == "--frame") {
+            if (text == "math")
+                o.style.frame = FrameKind::math;
+            else if (text == "survey")
+                o.style.frame = FrameKind::survey;
+            else
+                fail("--frame needs math or survey, not " + std::string(text));
+        } else if (name == "--alignment") {
+            o.alignment = value;
+        } else if (name == "--name") {
+            o.name = value;
+        } else if (name == "--max-offset") {
+            const std::optional<double> v = read_finite(text);
+            if (!v || !(*v > 0))
+                fail("--max-offset needs a positive number, not " + std::string(text));
+            else
+                o.max_offset = *v;
         }
     }
-    o.positional = i;
-    if (stations_only != nullptr && !stations)
-        fail(std::string(stations_only) + " is an option of the stations run (--stations)");
+    for (; i < argc && argv[i] != nullptr; ++i)
+        o.positional.push_back(i);
+    if (o.decimal == DecimalMark::comma && (o.delimiter == Delimiter::any || o.delimiter == Delimiter::comma))
+        fail("--decimal-comma needs --delimiter ; or --delimiter tab");
+    o.style.delimiter = delimiter_char(o.delimiter);
+    o.style.decimal = o.decimal;
+    if (run_only != nullptr && !stations && !elements)
+        fail(std::string(run_only) + " is an option of the stations run (--stations)");
+    if (stations && elements)
+        fail("--stations and --elements are two runs; give one");
     if (help)
         o.mode = Mode::help;
     else if (!o.error.empty())
@@ -135,6 +309,8 @@ Options parse_options(int argc, const char* const* argv)
         o.mode = Mode::version;
     else if (stations)
         o.mode = Mode::stations;
+    else if (elements)
+        o.mode = Mode::elements;
     return o;
 }
 

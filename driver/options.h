@@ -1,37 +1,61 @@
-// The command line's options. They are read only when the first argument
-// begins with "--" and is one of them; then every option stands before the
-// positional arguments ("--" ends them early). A first argument that begins
-// with "--" but is no option is a point file's name, as in the plain run.
+// The command line's options.
 //
-//   parse_options(...)                       mode           positional from
-//   ---------------------------------------  -------------  ---------------
-//   no options                               point_run      1
-//   --help anywhere among the options        help           -
-//   --version                                version        -
-//   a bad option or value, or an option of   refused        - (error says which)
-//     the stations run without --stations
-//   --stations                               stations       after the options
-//   otherwise                                point_run      after the options
+// The two-argument run: options are read only when the first argument is
+// one of them, and then they all stand before POINTFILE; nothing after A is
+// read. A first argument that begins with "--" but is no option is a point
+// file's name. "-h" alone is --help.
+//
+// A run that an option starts (--stations, --elements): its options may
+// stand anywhere before "--", as GNU's getopt permutes them; a word that
+// reads as a number (-60) or is "-" alone is positional. Every option that
+// takes a value takes it as the next word or after "=" (--jobs=2).
+//
+//   parse_options(...)                         mode
+//   -----------------------------------------  ------------
+//   no options                                 point_run
+//   --help anywhere among the options, -h      help
+//   --version                                  version
+//   a bad option or value, or an option of a   refused (error says which)
+//     run without the option that starts it
+//   --stations                                 stations
+//   --elements                                 elements
+//   otherwise                                  point_run
 #pragma once
 
+#include "files/subjects.h"
 #include "runs/rows.h"
 
 #include <string>
+#include <vector>
 
 namespace foot {
 
-enum class Mode { point_run, stations, help, version, refused };
+enum class Mode { point_run, stations, elements, help, version, refused };
+
+// Where a value stands on the command line: its own word, or the part of a
+// word after "=".
+struct Arg {
+    int index = 0;  // 0: not given
+    int offset = 0;  // bytes of the word before the value
+    bool given() const { return index != 0; }
+};
 
 struct Options {
     Mode mode = Mode::point_run;
-    int positional = 1;  // index of the first positional argument
-    std::string error;   // for refused: the line for standard error
-    // The stations run's.
+    std::vector<int> positional;  // indices of the positional arguments, in order
+    std::string error;            // for refused: the line for standard error
+    // The many-points runs'.
     RowStyle style;
-    int jobs = 0;                  // 0: every core
-    int output = 0;                // index of -o's file name, 0 when none
-    int svg = 0;                   // index of --svg's file name, 0 when none (both runs)
-    const char* columns = nullptr;
+    int jobs = 0;  // 0: every core
+    Arg output, svg, columns, alignment, name;
+    Delimiter delimiter = Delimiter::any;
+    DecimalMark decimal = DecimalMark::point;
+    double scale = 1000;
+    double max_offset = 1000;
+    bool excel = false;
+    // Options given that not every run takes, for a run to refuse.
+    std::vector<std::string> clothoid_only;  // --scale, --frame, --start-station
+    std::vector<std::string> given_options;
 };
 
 Options parse_options(int argc, const char* const* argv);

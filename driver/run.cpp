@@ -6,6 +6,7 @@
 #include "runs/stations.h"
 
 #include <string>
+#include <vector>
 #include <thread>
 
 namespace foot {
@@ -20,30 +21,51 @@ int refuse(std::FILE* err, const std::string& line)
     return 1;
 }
 
-FileName file_name(const CommandLine& command, int index)
+FileName file_name(const CommandLine& command, int index, int offset = 0)
 {
     if (index <= 0 || index >= command.argc || command.argv[index] == nullptr)
         return FileName{nullptr};
-    return FileName{command.argv[index],
-                    command.wide_argv != nullptr ? command.wide_argv[index] : nullptr};
+    const wchar_t* wide = command.wide_argv != nullptr ? command.wide_argv[index] : nullptr;
+    if (wide != nullptr && offset > 0) {
+        // The value after "=" in the wide form of the same word.
+        const wchar_t* eq = wide;
+        while (*eq != L'\0' && *eq != L'=')
+            ++eq;
+        wide = *eq == L'=' ? eq + 1 : nullptr;
+    }
+    return FileName{command.argv[index] + offset, wide};
+}
+
+FileName file_name(const CommandLine& command, const Arg& arg)
+{
+    return arg.given() ? file_name(command, arg.index, arg.offset) : FileName{nullptr};
+}
+
+const char* text_of(const CommandLine& command, const Arg& arg)
+{
+    return arg.given() ? command.argv[arg.index] + arg.offset : nullptr;
 }
 
 // clothoid-foot --stations [OPTIONS] POINTFILE A [SUBJECTS]
 int stations(const CommandLine& command, const Options& options, const Streams& io, const RunContext& context)
 {
-    const int first = options.positional;
-    const int given = command.argc - first;
-    if (given > 3)
-        return refuse(io.err, std::string("unexpected argument ") + command.argv[first + 3]);
+    const std::vector<int>& at = options.positional;
+    if (at.size() > 3)
+        return refuse(io.err, std::string("unexpected argument ") + command.argv[at[3]]);
+    const auto positional = [&](std::size_t k) { return k < at.size() ? at[k] : 0; };
     StationsOptions o;
-    o.point_file = file_name(command, first);
-    o.parameter = given > 1 ? command.argv[first + 1] : nullptr;
-    o.subjects = file_name(command, given > 2 ? first + 2 : 0);
+    o.point_file = file_name(command, positional(0));
+    o.parameter = at.size() > 1 ? command.argv[at[1]] : nullptr;
+    o.subjects = file_name(command, positional(2));
     o.output = file_name(command, options.output);
     o.svg = file_name(command, options.svg);
     o.style = options.style;
-    if (options.columns != nullptr) {
-        const std::string wrong = parse_columns(options.columns, o.layout);
+    o.scale = options.scale;
+    o.excel_mark = options.excel ? ExcelMark::written : ExcelMark::left_out;
+    o.reading.delimiter = options.delimiter;
+    o.reading.decimal = options.decimal;
+    if (options.columns.given()) {
+        const std::string wrong = parse_columns(text_of(command, options.columns), o.reading.layout);
         if (!wrong.empty())
             return refuse(io.err, wrong);
     }
@@ -74,15 +96,20 @@ int run(const CommandLine& command, const Streams& io, const RunContext& context
         return 1;
     case Mode::stations:
         return stations(command, options, io, context);
+    case Mode::elements:
+        return refuse(io.err, "--elements is not built");
     case Mode::point_run:
         break;
     }
-    const int first = options.positional;
-    const int given = command.argc - first;
+    const std::vector<int>& at = options.positional;
     PointQuestion asked;
-    const int status = point_run(file_name(command, first), given > 1 ? command.argv[first + 1] : nullptr,
-                                 io.out, asked);
-    if (options.svg != 0)
+    const int status = point_run(at.empty() ? FileName{nullptr} : file_name(command, at[0]),
+                                 at.size() > 1 ? command.argv[at[1]] : nullptr, io.out, asked);
+    if (command.argc < 2) {
+        std::fputs("clothoid-foot: no point file given; clothoid-foot --help tells how to use it\n", io.err);
+        std::fflush(io.err);
+    }
+    if (options.svg.given())
         point_picture(asked, file_name(command, options.svg), io.err, context);
     return status;
 }

@@ -30,6 +30,50 @@ void MarkDecoder::decide()
         count_ = 0;
 }
 
+namespace {
+
+constexpr unsigned replacement = 0xFFFD;
+
+void put_utf8(std::string& out, unsigned code)
+{
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | code >> 6));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | code >> 12));
+        out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | code >> 18));
+        out.push_back(static_cast<char>(0x80 | (code >> 12 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+}  // namespace
+
+void MarkDecoder::put_unit(unsigned unit, std::string& out)
+{
+    if (wide_ == Wide::one_byte) {
+        out.push_back(static_cast<char>(unit < 0x80 ? unit : 0x80));
+        return;
+    }
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF, low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (high_ != 0 && low) {
+        put_utf8(out, 0x10000 + ((high_ - 0xD800) << 10) + (unit - 0xDC00));
+        high_ = 0;
+        return;
+    }
+    if (high_ != 0)
+        put_utf8(out, replacement);  // a high surrogate without its low one
+    high_ = high ? unit : 0;
+    if (!high)
+        put_utf8(out, low ? replacement : unit);
+}
+
 void MarkDecoder::put_units(std::string_view in, std::string& out)
 {
     for (char c : in) {
@@ -39,7 +83,7 @@ void MarkDecoder::put_units(std::string_view in, std::string& out)
         count_ = 0;
         const unsigned unit = kind_ == Kind::utf16le ? held_[0] | held_[1] << 8u
                                                      : held_[0] << 8u | held_[1];
-        out.push_back(static_cast<char>(unit < 0x80 ? unit : 0x80));
+        put_unit(unit, out);
     }
 }
 
@@ -73,6 +117,9 @@ std::string_view MarkDecoder::finish(std::string& scratch)
     scratch.clear();
     if (kind_ == Kind::undecided)
         scratch.append(reinterpret_cast<const char*>(held_), count_);
+    if (high_ != 0)
+        put_utf8(scratch, replacement);
+    high_ = 0;
     count_ = 0;  // a last odd byte of UTF-16 is dropped
     kind_ = Kind::plain;
     return scratch;

@@ -23,9 +23,13 @@ std::string_view next_token(std::string_view line, std::size_t& pos)
 }
 
 void set_point(double& x, double& y, bool& have, std::string_view cdata1,
-               std::string_view cdata2)
+               std::string_view cdata2, std::string* written = nullptr)
 {
     have = !cdata1.empty() && !cdata2.empty();
+    if (written != nullptr) {
+        written[0].assign(have ? cdata1 : std::string_view{});
+        written[1].assign(have ? cdata2 : std::string_view{});
+    }
     // A short line sets nothing: no value is ever taken from another line.
     y = have ? read_number(cdata1) : 0;
     x = have ? read_number(cdata2) : 0;
@@ -40,9 +44,9 @@ void scan_line(std::string_view line, PointFile& p)
     std::string_view cdata1 = next_token(line, pos);
     std::string_view cdata2 = next_token(line, pos);
     if (ctype == "hp1")
-        set_point(p.bpx, p.bpy, p.have_hp1, cdata1, cdata2);
+        set_point(p.bpx, p.bpy, p.have_hp1, cdata1, cdata2, p.hp1_text);
     else if (ctype == "hp2")
-        set_point(p.hpx, p.hpy, p.have_hp2, cdata1, cdata2);
+        set_point(p.hpx, p.hpy, p.have_hp2, cdata1, cdata2, p.hp2_text);
     else if (ctype == "hp3")
         set_point(p.sx, p.sy, p.have_hp3, cdata1, cdata2);
 }
@@ -107,6 +111,23 @@ void PointReader::flush()
     }
     if (length_ > 0)
         end_piece();
+}
+
+std::string partly_read_values(const PointFile& p)
+{
+    std::string out;
+    const auto check = [&out](const char* keyword, const char* axis, const std::string& text, double value) {
+        if (text.empty() || read_whole_number(text).has_value())
+            return;
+        char number[number_text_max];
+        const std::size_t n = write_shortest(value, number);
+        out += std::string(keyword) + " " + axis + " " + text + " is read as " + std::string(number, n) + "\n";
+    };
+    check("hp1", "y", p.hp1_text[0], p.bpy);
+    check("hp1", "x", p.hp1_text[1], p.bpx);
+    check("hp2", "y", p.hp2_text[0], p.hpy);
+    check("hp2", "x", p.hp2_text[1], p.hpx);
+    return out;
 }
 
 PointFile read_points(std::string_view bytes)

@@ -24,6 +24,8 @@ struct PointFile {
     double sx = 0, sy = 0;    // hp3, subject point
     // Whether the last line of each keyword carried both values.
     bool have_hp1 = false, have_hp2 = false, have_hp3 = false;
+    // The values of hp1 and hp2 as written (y, x), for runs that check them.
+    std::string hp1_text[2], hp2_text[2];
 
     bool complete() const { return have_hp1 && have_hp2 && have_hp3; }
 };
@@ -54,6 +56,10 @@ private:
 
 // One piece as a line: "hp1", "hp2" or "hp3" as its first token sets that point.
 void scan_line(std::string_view line, PointFile& points);
+
+// The values of hp1 and hp2 that the reader takes only in part (nan,
+// 1000,5, 12abc): one line each, "hp1 y 1000,5 is read as 1000".
+std::string partly_read_values(const PointFile& points);
 
 // All of a point file's bytes at once.
 PointFile read_points(std::string_view bytes);

@@ -2,6 +2,10 @@
 
 #include "files/number.h"
 
+#include <cfloat>
+#include <charconv>
+#include <cstring>
+
 namespace foot {
 
 namespace {
@@ -9,75 +13,138 @@ namespace {
 // Fields beyond these are counted, not kept: no layout uses more.
 constexpr int kept_fields = 16;
 
+// A DOS end-of-file mark inside a stream of concatenated files: white space.
+constexpr char ctrl_z = 0x1A;
+
+// Field text that is quoted in a message is cut here: enough to recognise it.
+constexpr std::size_t quoted_field_max = 40;
+
+bool is_blank(unsigned char c)
+{
+    return is_space(c) || c == ctrl_z;
+}
+
 struct Field {
     std::string_view text;  // unquoted bytes, or the quoted bytes with "" still doubled
     bool doubled = false;   // a "" inside
 };
 
-std::size_t skip_space(std::string_view s, std::size_t i)
+std::size_t skip_blank(std::string_view s, std::size_t i)
 {
-    while (i < s.size() && is_space(static_cast<unsigned char>(s[i])))
+    while (i < s.size() && is_blank(static_cast<unsigned char>(s[i])))
         ++i;
     return i;
 }
 
-// Hands each field of a line that is not blank to visit, in order; false
-// on a broken quote (none closing on the line, or text after the closing one).
-template <class Visit>
-bool each_field(std::string_view s, Visit visit)
+enum class Split { whole, open_quote, text_after_quote };
+
+// A quoted field from the quote at i; i ends past its closing quote.
+Split quoted(std::string_view s, std::size_t& i, Field& field)
 {
-    std::size_t i = skip_space(s, 0);
+    const std::size_t start = ++i;
+    for (;;) {
+        if (i == s.size())
+            return Split::open_quote;
+        if (s[i] == '"') {
+            if (i + 1 < s.size() && s[i + 1] == '"') {
+                field.doubled = true;
+                i += 2;
+                continue;
+            }
+            break;
+        }
+        ++i;
+    }
+    field.text = s.substr(start, i - start);
+    ++i;
+    return Split::whole;
+}
+
+// Hands each field of a line that is not blank to visit, in order: white
+// space or a comma between fields.
+template <class Visit>
+Split each_field_any(std::string_view s, Visit visit)
+{
+    std::size_t i = skip_blank(s, 0);
     for (;;) {
         Field field;
         if (i < s.size() && s[i] == '"') {
-            const std::size_t start = ++i;
-            for (;;) {
-                if (i == s.size())
-                    return false;
-                if (s[i] == '"') {
-                    if (i + 1 < s.size() && s[i + 1] == '"') {
-                        field.doubled = true;
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            field.text = s.substr(start, i - start);
-            ++i;
-            if (i < s.size() && s[i] != ',' && !is_space(static_cast<unsigned char>(s[i])))
-                return false;
+            if (quoted(s, i, field) != Split::whole)
+                return Split::open_quote;
+            if (i < s.size() && s[i] != ',' && !is_blank(static_cast<unsigned char>(s[i])))
+                return Split::text_after_quote;
         } else {
             const std::size_t start = i;
-            while (i < s.size() && s[i] != ',' && !is_space(static_cast<unsigned char>(s[i])))
+            while (i < s.size() && s[i] != ',' && !is_blank(static_cast<unsigned char>(s[i])))
                 ++i;
             field.text = s.substr(start, i - start);
         }
         visit(field);
-        i = skip_space(s, i);
+        i = skip_blank(s, i);
         if (i == s.size())
-            return true;
+            return Split::whole;
         if (s[i] == ',') {
-            i = skip_space(s, i + 1);
+            i = skip_blank(s, i + 1);
             if (i == s.size()) {
                 visit(Field{});  // a comma at the end leaves an empty field
-                return true;
+                return Split::whole;
             }
         }
     }
 }
 
+// The same with one delimiter character: only it separates fields, and the
+// white space around a field is trimmed.
+template <class Visit>
+Split each_field_delimited(std::string_view s, char delimiter, Visit visit)
+{
+    std::size_t i = skip_blank(s, 0);
+    for (;;) {
+        Field field;
+        if (i < s.size() && s[i] == '"') {
+            if (quoted(s, i, field) != Split::whole)
+                return Split::open_quote;
+            i = skip_blank(s, i);
+            if (i < s.size() && s[i] != delimiter)
+                return Split::text_after_quote;
+        } else {
+            const std::size_t start = i;
+            while (i < s.size() && s[i] != delimiter)
+                ++i;
+            std::size_t end = i;
+            while (end > start && is_blank(static_cast<unsigned char>(s[end - 1])))
+                --end;
+            field.text = s.substr(start, end - start);
+        }
+        visit(field);
+        if (i == s.size())
+            return Split::whole;
+        i = skip_blank(s, i + 1);  // past the delimiter
+        if (i == s.size()) {
+            visit(Field{});  // a delimiter at the end leaves an empty field
+            return Split::whole;
+        }
+    }
+}
+
+template <class Visit>
+Split each_field(std::string_view s, Delimiter delimiter, Visit visit)
+{
+    if (delimiter == Delimiter::any)
+        return each_field_any(s, visit);
+    return each_field_delimited(s, delimiter_char(delimiter), visit);
+}
+
 struct Fields {
     Field f[kept_fields];
     int count = 0;
-    bool bad = false;
+    Split split = Split::whole;
 };
 
-Fields split(std::string_view s)
+Fields split(std::string_view s, Delimiter delimiter)
 {
     Fields out;
-    out.bad = !each_field(s, [&out](const Field& field) {
+    out.split = each_field(s, delimiter, [&out](const Field& field) {
         if (out.count < kept_fields)
             out.f[out.count] = field;
         ++out.count;
@@ -98,10 +165,84 @@ std::string_view unquoted(const Field& field, std::string& scratch)
     return scratch;
 }
 
+enum class Value { number, not_a_number, out_of_range };
+
+struct Number {
+    Value kind;
+    double v;
+};
+
+// Longest number text that is looked at with a decimal comma or for its range;
+// longer texts are read the long way, without a copy (no survey number is
+// that long, and a longer one is still read exactly).
+constexpr std::size_t copied_number_max = 800;
+
+// Overflow reads the largest double, like the point file's reader; here that
+// is a field out of range, unless the text is that largest double itself.
+bool overflows(std::string_view text)
+{
+    char copy[copied_number_max + 1];
+    if (text.size() > copied_number_max)
+        return true;  // a text that long and that big overflows: 800 digits of DBL_MAX don't fit
+    std::size_t n = 0;
+    for (char c : text)
+        copy[n++] = c == 'D' || c == 'd' ? 'e' : c;
+    const char* first = copy;
+    if (n > 0 && copy[0] == '+')
+        ++first;
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(first, copy + n, v);
+    return r.ec == std::errc::result_out_of_range;
+}
+
+Number read_field_number(std::string_view text, DecimalMark decimal)
+{
+    std::optional<double> v;
+    if (decimal == DecimalMark::comma) {
+        // A decimal comma: the comma reads as the point, and a point is no
+        // part of such a number.
+        if (text.find('.') != std::string_view::npos || text.size() > copied_number_max)
+            return Number{Value::not_a_number, 0};
+        char copy[copied_number_max];
+        std::size_t n = 0;
+        for (char c : text)
+            copy[n++] = c == ',' ? '.' : c;
+        v = read_whole_number(std::string_view(copy, n));
+    } else {
+        v = read_whole_number(text);
+    }
+    if (!v)
+        return Number{Value::not_a_number, 0};
+    if ((*v == DBL_MAX || *v == -DBL_MAX) && overflows(text))
+        return Number{Value::out_of_range, 0};
+    return Number{Value::number, *v};
+}
+
 }  // namespace
 
-std::string parse_columns(std::string_view list, Layout& layout)
+char delimiter_char(Delimiter d)
 {
+    switch (d) {
+    case Delimiter::semicolon:
+        return ';';
+    case Delimiter::tab:
+        return '\t';
+    case Delimiter::any:
+    case Delimiter::comma:
+        break;
+    }
+    return ',';
+}
+
+std::string parse_columns(std::string_view list, Layout& layout, const ColumnWords& words)
+{
+    const auto lower = [](std::string_view w) {
+        std::string out(w);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    };
     Layout l;
     l.by_count = false;
     l.name = l.y = l.x = -1;
@@ -109,14 +250,19 @@ std::string parse_columns(std::string_view list, Layout& layout)
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = list.find(',', start);
-        const std::string_view word =
+        std::string_view word =
             list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        while (!word.empty() && is_space(static_cast<unsigned char>(word.front())))
+            word.remove_prefix(1);
+        while (!word.empty() && is_space(static_cast<unsigned char>(word.back())))
+            word.remove_suffix(1);
         if (word.empty())
             return "an empty column name in --columns " + std::string(list);
-        int* role = word == "name" ? &l.name : word == "y" ? &l.y : word == "x" ? &l.x : nullptr;
+        const std::string w = lower(word);
+        int* role = w == "name" ? &l.name : w == words.first ? &l.y : w == words.second ? &l.x : nullptr;
         if (role != nullptr) {
             if (*role >= 0)
-                return "column " + std::string(word) + " named twice in --columns";
+                return "column " + w + " named twice in --columns";
             *role = index;
         }
         ++index;
@@ -125,9 +271,10 @@ std::string parse_columns(std::string_view list, Layout& layout)
         start = comma + 1;
     }
     if (l.y < 0 || l.x < 0)
-        return "--columns needs both y and x";
+        return "--columns needs both " + std::string(words.first) + " and " + std::string(words.second);
     if (l.y >= kept_fields || l.x >= kept_fields || l.name >= kept_fields)
-        return "--columns: name, y and x must stand among the first 16 columns";
+        return "--columns: name, " + std::string(words.first) + " and " + std::string(words.second)
+             + " must stand among the first 16 columns";
     layout = l;
     return {};
 }
@@ -136,47 +283,139 @@ bool is_skipped(std::string_view line)
 {
     if (!line.empty() && line[0] == '#')
         return true;
-    return skip_space(line, 0) == line.size();
+    return skip_blank(line, 0) == line.size();
 }
 
-bool is_header(std::string_view line)
+bool is_header(std::string_view line, const Reading& reading)
 {
     bool number = false;
     std::string scratch;
-    const bool whole = each_field(line, [&number, &scratch](const Field& field) {
-        number = number || read_whole_number(unquoted(field, scratch)).has_value();
+    const Split whole = each_field(line, reading.delimiter, [&](const Field& field) {
+        number = number || read_field_number(unquoted(field, scratch), reading.decimal).kind != Value::not_a_number;
     });
-    return whole && !number;
+    return whole == Split::whole && !number;
 }
 
-SubjectLine read_subject_line(std::string_view line, const Layout& layout, std::string& scratch)
+SubjectLine read_subject_line(std::string_view line, const Reading& reading, std::string& scratch)
 {
-    const SubjectLine bad{LineKind::bad, {}, 0, 0};
+    SubjectLine bad{LineKind::bad, {}, 0, 0, {}, {}, Why::none, 0, 0, {}};
     if (is_skipped(line))
-        return SubjectLine{LineKind::skip, {}, 0, 0};
-    const Fields fields = split(line);
-    if (fields.bad)
+        return SubjectLine{LineKind::skip, {}, 0, 0, {}, {}, Why::none, 0, 0, {}};
+    if (std::memchr(line.data(), 0, line.size()) != nullptr) {
+        bad.why = Why::nul;
         return bad;
+    }
+    const Fields fields = split(line, reading.delimiter);
+    if (fields.split != Split::whole) {
+        bad.why = fields.split == Split::open_quote ? Why::open_quote : Why::text_after_quote;
+        return bad;
+    }
+    const Layout& layout = reading.layout;
     int name = layout.name, y = layout.y, x = layout.x;
     if (layout.by_count) {
-        if (fields.count < 2)
+        if (fields.count < 2) {
+            bad.why = Why::few_fields;
+            bad.fields = fields.count;
+            bad.needed = 2;
             return bad;
+        }
         name = fields.count == 2 ? -1 : 0;
         y = fields.count == 2 ? 0 : 1;
         x = y + 1;
     }
-    const int needed = (name > y ? name : y) > x ? (name > y ? name : y) : x;
-    if (fields.count <= needed || needed >= kept_fields)
+    const int last = (name > y ? name : y) > x ? (name > y ? name : y) : x;
+    if (fields.count <= last) {
+        bad.why = Why::few_fields;
+        bad.fields = fields.count;
+        bad.needed = last + 1;
         return bad;
-    if (fields.f[y].text.empty() || fields.f[x].text.empty() || (name >= 0 && fields.f[name].text.empty()))
-        return bad;
+    }
+    for (const int used : {y, x, name})
+        if (used >= 0 && fields.f[used].text.empty()) {
+            bad.why = Why::empty_field;
+            bad.field = used == y ? "y" : used == x ? "x" : "name";
+            return bad;
+        }
     // Numbers never hold a quote, so a doubled one makes them bad anyway.
-    const std::optional<double> vy = read_whole_number(fields.f[y].text);
-    const std::optional<double> vx = read_whole_number(fields.f[x].text);
-    if (!vy || !vx || fields.f[y].doubled || fields.f[x].doubled)
-        return bad;
+    for (const int used : {y, x}) {
+        const Field& f = fields.f[used];
+        const Number n = f.doubled ? Number{Value::not_a_number, 0} : read_field_number(f.text, reading.decimal);
+        if (n.kind != Value::number) {
+            bad.why = n.kind == Value::out_of_range ? Why::out_of_range : Why::not_a_number;
+            bad.field = f.text;
+            return bad;
+        }
+        (used == y ? bad.y : bad.x) = n.v;
+    }
     const std::string_view name_text = name >= 0 ? unquoted(fields.f[name], scratch) : std::string_view{};
-    return SubjectLine{LineKind::point, name_text, *vy, *vx};
+    return SubjectLine{LineKind::point, name_text, bad.y, bad.x, fields.f[y].text, fields.f[x].text, Why::none, 0, 0, {}};
+}
+
+std::string describe_bad_line(const SubjectLine& line)
+{
+    const auto shown = [](std::string_view field) {
+        std::string out;
+        for (std::size_t i = 0; i < field.size() && i < quoted_field_max; ++i) {
+            const unsigned char c = static_cast<unsigned char>(field[i]);
+            out.push_back(c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c));
+        }
+        if (field.size() > quoted_field_max)
+            out += "...";
+        return out;
+    };
+    switch (line.why) {
+    case Why::few_fields:
+        return std::to_string(line.fields) + (line.fields == 1 ? " field" : " fields")
+             + " where the layout needs " + std::to_string(line.needed);
+    case Why::empty_field:
+        return std::string("the ").append(line.field).append(" field is empty");
+    case Why::not_a_number:
+        return std::string("\"").append(shown(line.field)).append("\" is not a number");
+    case Why::out_of_range:
+        return shown(line.field) + " is out of range";
+    case Why::open_quote:
+        return "a quote is not closed";
+    case Why::text_after_quote:
+        return "text after a closing quote";
+    case Why::nul:
+        return "a NUL byte";
+    case Why::overlong:
+        return "longer than 1 MiB";
+    case Why::none:
+        break;
+    }
+    return "not a point";
+}
+
+NextLine next_line(std::string_view text, std::size_t pos)
+{
+    const char* const base = text.data();
+    const std::size_t n = text.size();
+    const void* lf_at = std::memchr(base + pos, '\n', n - pos);
+    const std::size_t end = lf_at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf_at) - base) : n;
+    const void* cr_at = std::memchr(base + pos, '\r', end - pos);
+    if (cr_at != nullptr) {
+        const std::size_t cr = static_cast<std::size_t>(static_cast<const char*>(cr_at) - base);
+        const std::size_t next = cr + 1 == end && lf_at != nullptr ? end + 1 : cr + 1;
+        return NextLine{text.substr(pos, cr - pos), next, true};
+    }
+    if (lf_at != nullptr)
+        return NextLine{text.substr(pos, end - pos), end + 1, true};
+    return NextLine{text.substr(pos), n, false};
+}
+
+long long count_line_ends(std::string_view text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    long long count = 0;
+    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)))) != nullptr; ++q)
+        ++count;
+    // A CR counts where no LF follows it.
+    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\r', static_cast<std::size_t>(end - q)))) != nullptr; ++q)
+        if (q + 1 == end || q[1] != '\n')
+            ++count;
+    return count;
 }
 
 }  // namespace foot

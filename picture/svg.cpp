@@ -42,7 +42,7 @@ struct Box {
 
 class Svg {
 public:
-    Svg(const Picture& p) : p_(p), q_(p.clothoid.base) {}
+    Svg(const Picture& p, FrameKind ground) : p_(p), q_(p.clothoid.base), ground_(ground) {}
 
     std::string text();
 
@@ -75,7 +75,15 @@ private:
     }
     void escaped(const std::string& text)
     {
-        for (char c : text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are no XML characters.
+            if (c == '\xEF' && i + 2 < text.size() && text[i + 1] == '\xBF'
+                && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+                out_ += "\xEF\xBF\xBD";
+                i += 2;
+                continue;
+            }
             switch (c) {
             case '<': out_ += "&lt;"; break;
             case '>': out_ += "&gt;"; break;
@@ -130,7 +138,7 @@ private:
         const Cloth c = clothoid(q_.a, l, Cloth{});
         if (at != nullptr)
             *at = c;
-        return lw_henkan(p_.clothoid.main_tangent, q_.bpx, q_.bpy, c.x * 1000, c.y * q_.curve * 1000);
+        return lw_henkan(p_.clothoid.main_tangent, q_.bpx, q_.bpy, c.x * q_.scale, c.y * q_.curve * q_.scale);
     }
 
     void frame();
@@ -143,6 +151,7 @@ private:
 
     const Picture& p_;
     const Question& q_;
+    FrameKind ground_;  // how the drawn picture lies on the ground
     std::string out_;
     Box box_;
     double px_ = 1;  // file units a pixel
@@ -193,7 +202,7 @@ void Svg::frame()
             box_.add(u(w.x), v(w.y));
     }
     box_.add(u(p_.hpx), v(p_.hpy));
-    const double reach = far_factor * std::max(lr * 1000, 1.0);
+    const double reach = far_factor * std::max(lr * q_.scale, 1.0);
     for (const Shot& s : p_.shots) {
         if (std::fabs(u(s.sx)) > reach || std::fabs(v(s.sy)) > reach) {
             ++off_frame_;
@@ -204,7 +213,7 @@ void Svg::frame()
             box_.add(u(s.placed.feet[f].x), v(s.placed.feet[f].y));
     }
     // A margin of 6 %, and never thinner than a fifth of the curve's length.
-    const double least = 0.2 * lr * 1000;
+    const double least = 0.2 * lr * q_.scale;
     for (double* lo : {&box_.u0, &box_.v0}) {
         double* hi = lo == &box_.u0 ? &box_.u1 : &box_.v1;
         const double span = std::max(*hi - *lo, least);
@@ -297,7 +306,7 @@ void Svg::curve()
     // evaluation: a chord of 2 px departs from an arc of radius R by
     // (2 px)^2 / 8R, under a pixel wherever R exceeds half a pixel.
     const double lr = p_.clothoid.lr;
-    const int n = std::clamp(static_cast<int>(lr * 1000 / px_ / 2), 64, 20000);
+    const int n = std::clamp(static_cast<int>(lr * q_.scale / px_ / 2), 64, 20000);
     out_ += "<polyline class=\"curve\" id=\"curve\" points=\"";
     bool first = true;
     for (int i = 0; i <= n; ++i) {
@@ -329,7 +338,7 @@ void Svg::evolute()
         Cloth c{};
         world(l, &c);
         const double cx = c.x - c.r * std::sin(c.t), cy = (c.y + c.r * std::cos(c.t)) * q_.curve;
-        const Henkan e = lw_henkan(p_.clothoid.main_tangent, q_.bpx, q_.bpy, cx * 1000, cy * 1000);
+        const Henkan e = lw_henkan(p_.clothoid.main_tangent, q_.bpx, q_.bpy, cx * q_.scale, cy * q_.scale);
         if (!std::isfinite(e.x) || !std::isfinite(e.y) || !box_.holds(u(e.x), v(e.y), slack)) {
             drawing = false;
             continue;
@@ -345,7 +354,7 @@ void Svg::evolute()
 
 void Svg::shots()
 {
-    const double reach = far_factor * std::max(p_.clothoid.lr * 1000, 1.0);
+    const double reach = far_factor * std::max(p_.clothoid.lr * q_.scale, 1.0);
     char station[number_text_max];
     for (const Shot& s : p_.shots) {
         if (std::fabs(u(s.sx)) > reach || std::fabs(v(s.sy)) > reach)
@@ -377,8 +386,8 @@ void Svg::legend()
     // Title, with A and the bending side.
     char text[256];
     const double top = box_.v0 - header_px * px_;
-    std::snprintf(text, sizeof text, "Clothoid A = %.12g, bending %s of the direction of travel", q_.a,
-                  q_.curve > 0 ? "left" : "right");
+    std::snprintf(text, sizeof text, "Clothoid A = %.12g, bending %s of the direction of travel%s", q_.a,
+                  q_.curve > 0 ? "left" : "right", ground_ == FrameKind::survey ? " on the ground, north up" : "");
     label(box_.u0, top, "title", text, 10, 22);
     if (p_.points > static_cast<long long>(p_.shots.size()) || off_frame_ > 0) {
         std::snprintf(text, sizeof text, "%lld of %lld points drawn", static_cast<long long>(p_.shots.size()) - off_frame_,
@@ -419,7 +428,7 @@ void Svg::legend()
     line(bu, bv, bu + bar, bv, "curve");
     line(bu, bv - 4 * px_, bu, bv + 4 * px_, "curve");
     line(bu + bar, bv - 4 * px_, bu + bar, bv + 4 * px_, "curve");
-    std::snprintf(text, sizeof text, "%g file units = %g A-units", bar, bar / 1000);
+    std::snprintf(text, sizeof text, "%g file units = %g A-units", bar, bar / q_.scale);
     label(bu, bv, "small", text, 0, -8);
     out_ += "</g>\n";
     // The axes: +x to the right, +y up.
@@ -427,8 +436,9 @@ void Svg::legend()
     out_ += "<g class=\"axes\">";
     line(au, av, au + 30 * px_, av, "curve");
     line(au, av, au, av - 30 * px_, "curve");
-    label(au + 30 * px_, av, "small", "+x", 3, 4);
-    label(au, av - 30 * px_, "small", "+y", -4, -4);
+    const bool survey = ground_ == FrameKind::survey;
+    label(au + 30 * px_, av, "small", survey ? "+y east" : "+x", 3, 4);
+    label(au, av - 30 * px_, "small", survey ? "+x north" : "+y", -4, -4);
     out_ += "</g>\n";
 }
 
@@ -471,11 +481,33 @@ std::string Svg::text()
     return std::move(out_);
 }
 
+// The picture with x and y swapped: a mirror image, so that drawing it with
+// +y up puts north (+x) up and east (+y) to the right; the curve then bends
+// the other way, as it does on the ground.
+Picture mirrored(const Picture& p)
+{
+    Picture m = p;
+    Question& q = m.clothoid.base;
+    std::swap(q.bpx, q.bpy);
+    q.angle = pi / 2 - q.angle;
+    q.curve = -q.curve;
+    m.clothoid.main_tangent = frame(q.angle);
+    std::swap(m.hpx, m.hpy);
+    for (Shot& s : m.shots) {
+        std::swap(s.sx, s.sy);
+        for (int f = 0; f < s.placed.count; ++f)
+            std::swap(s.placed.feet[f].x, s.placed.feet[f].y);
+    }
+    return m;
+}
+
 }  // namespace
 
 std::string svg_text(const Picture& picture)
 {
-    return Svg(picture).text();
+    if (picture.frame == FrameKind::survey)
+        return Svg(mirrored(picture), FrameKind::survey).text();
+    return Svg(picture, FrameKind::math).text();
 }
 
 }  // namespace foot

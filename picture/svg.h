@@ -5,8 +5,9 @@
 // second colour, a refused point in a third with its reason.
 //
 // Coordinates in the file are file units relative to the start point, +y up
-// on the screen (the file's y is the world's y negated), scaled to fit about
-// 1000 x 800 pixels. With more than label_limit points, labels give way to
+// on the screen (the file's y is the world's y negated), or with
+// FrameKind::survey +x (north) up and +y (east) to the right, scaled to fit
+// about 1000 x 800 pixels. With more than label_limit points, labels give way to
 // markers. Names are XML-escaped UTF-8.
 #pragma once
 
@@ -32,6 +33,7 @@ struct Picture {
     double hpx, hpy;  // the direction point
     std::vector<Shot> shots;
     long long points = 0;  // subject points in all, drawn or not
+    FrameKind frame = FrameKind::math;  // survey: drawn north (+x) up, east (+y) right
 };
 
 // The whole file; the caller decides where it goes.

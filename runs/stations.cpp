@@ -4,11 +4,13 @@
 #include "files/output.h"
 #include "files/pointfile.h"
 #include "picture/svg.h"
+#include "runs/progress.h"
 #include "runs/stream.h"
 #include "solver/place.h"
 #include "solver/question.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ namespace {
 
 struct Shared {
     Clothoid clothoid;
-    Layout layout;
+    Reading reading;
     RowStyle style;
     bool picture;  // keep the points for a picture
 };
@@ -32,33 +34,35 @@ Done work_rows(const Shared& s, const Work& w)
     long long number = w.first_line;
     std::size_t pos = 0;
     while (pos < w.text.size()) {
-        const std::size_t lf = w.text.find('\n', pos);
-        const std::size_t end = lf == std::string::npos ? w.text.size() : lf;
-        std::string_view line(w.text.data() + pos, end - pos);
-        if (lf != std::string::npos && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        pos = lf == std::string::npos ? w.text.size() : lf + 1;
+        const NextLine next = next_line(w.text, pos);
+        const std::string_view line = next.line;
+        pos = next.next;
         const long long this_line = number++;
         if (line.size() > longest_line) {
+            done.bad_line(this_line, Why::overlong, {});
             add_bad_line_row(out, s.style, this_line);
             continue;
         }
-        if (this_line == w.header_line && is_header(line))
+        if (this_line == w.header_line && is_header(line, s.reading))
             continue;
-        const SubjectLine subject = read_subject_line(line, s.layout, scratch);
+        const SubjectLine subject = read_subject_line(line, s.reading, scratch);
         if (subject.kind == LineKind::skip)
             continue;
         if (subject.kind == LineKind::bad) {
+            done.bad_line(this_line, subject.why, describe_bad_line(subject));
             add_bad_line_row(out, s.style, this_line);
             continue;
         }
+        ++done.points;
         const Placed placed = place(s.clothoid, subject.x, subject.y);
-        add_point_rows(out, s.style, subject.name, subject.y, subject.x, placed);
+        add_point_rows(out, s.style, subject.name, subject.y_text, subject.x_text, placed);
         if (s.picture)
             done.shots.push_back(Shot{std::string(subject.name), subject.x, subject.y, placed});
     }
-    if (w.overlong_line != 0)
+    if (w.overlong_line != 0) {
+        done.bad_line(w.overlong_line, Why::overlong, {});
         add_bad_line_row(out, s.style, w.overlong_line);
+    }
     return done;
 }
 
@@ -117,6 +121,22 @@ std::string find_outputs(const StationsOptions& o, std::FILE* in, OutputTarget& 
     return {};
 }
 
+// One summary of the bad lines on err; status 1 when no line gave a point.
+int summarise(const Tally& tally, std::FILE* err)
+{
+    if (tally.bad_lines == 0)
+        return 0;
+    std::fprintf(err, "clothoid-foot: %lld %s, %lld bad %s\n", tally.points, tally.points == 1 ? "point" : "points",
+                 tally.bad_lines, tally.bad_lines == 1 ? "line" : "lines");
+    for (const BadLine& bad : tally.first_bad)
+        std::fprintf(err, "clothoid-foot: line %lld: %s\n", bad.line, bad.why.c_str());
+    if (tally.bad_lines > static_cast<long long>(tally.first_bad.size()))
+        std::fprintf(err, "clothoid-foot: and %lld more\n",
+                     tally.bad_lines - static_cast<long long>(tally.first_bad.size()));
+    std::fflush(err);
+    return tally.points == 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::FILE* err,
@@ -131,11 +151,28 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
     PointFile points;
     if (!read_point_file(o.point_file, points))
         return refuse(err, std::string("cannot open ") + point_name);
-    const Posed posed = pose(points, o.parameter != nullptr ? read_number(o.parameter) : 0);
+    // A must be a number as a whole here: a run of many points can't start
+    // from a parameter read in part.
+    double a = 0;
+    if (o.parameter != nullptr) {
+        const std::optional<double> whole = read_whole_number(o.parameter);
+        if (!whole)
+            return refuse(err, std::string("the clothoid parameter A must be a number, not ") + o.parameter);
+        a = *whole;
+    }
+    Posed posed = pose(points, a);
     if (const std::string why = no_clothoid(posed, point_name); !why.empty())
         return refuse(err, why);
-    const Shared shared{make_clothoid(posed.q), o.layout, o.style, o.svg.narrow != nullptr};
-    Picture picture{shared.clothoid, points.hpx, points.hpy, {}, 0};
+    // hp1 and hp2 stay as the two-argument run reads them, but say so.
+    if (const std::string partly = partly_read_values(points); !partly.empty()) {
+        std::size_t start = 0;
+        for (std::size_t end; (end = partly.find('\n', start)) != std::string::npos; start = end + 1)
+            std::fprintf(err, "clothoid-foot: warning: %s: %s\n", point_name, partly.substr(start, end - start).c_str());
+        std::fflush(err);
+    }
+    posed.q.scale = o.scale;
+    const Shared shared{make_clothoid(posed.q), o.reading, o.style, o.svg.narrow != nullptr};
+    Picture picture{shared.clothoid, points.hpx, points.hpy, {}, 0, o.style.frame};
 
     std::FILE* input = in;
     if (!is_standard(o.subjects)) {
@@ -168,10 +205,15 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
     };
 
     std::string header;
+    if (o.style.line_ends == LineEnds::crlf && o.excel_mark == ExcelMark::written)
+        header = "\xEF\xBB\xBF";  // a spreadsheet then reads the names as UTF-8
     add_header(header, o.style);
+    Progress progress(err);
+    sink.progress = &progress;
     const Input got = stream(input, StreamSizes{o.read_block, o.chunk, o.jobs},
                              [&shared, &context](const Work& w) { return context.stopped() ? Done{} : work_rows(shared, w); }, sink, header);
     close_input();
+    progress.clear();
 
     // An incomplete output goes: each Output not committed removes its
     // temporary file.
@@ -197,7 +239,7 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
     }
     if (std::string why; !commit_together(outputs, why))
         return cannot(why);
-    return 0;
+    return summarise(sink.tally, err);
 }
 
 }  // namespace foot

@@ -7,11 +7,14 @@
 // and however the input is cut. Returns the exit status:
 //
 //   0    every row written (refused points and bad lines are rows)
-//   1    the run can't start or its input can't be read (one line on err)
+//   1    the run can't start or its input can't be read (one line on err);
+//        or every row written, with bad lines and no line that gave a point
+//        (every line bad, or the wrong layout)
 //   255  a write failed (one line on err); an -o file is then left as it was
 #pragma once
 
 #include "files/open.h"
+#include "files/output.h"
 #include "files/output.h"
 #include "runs/rows.h"
 #include "files/subjects.h"
@@ -21,14 +24,19 @@
 
 namespace foot {
 
+// --excel: a UTF-8 byte-order mark before the rows (with CR LF line ends).
+enum class ExcelMark { left_out, written };
+
 struct StationsOptions {
     FileName point_file;
     const char* parameter = nullptr;  // A; null when absent
     FileName subjects{nullptr};       // null or "-": standard input
     FileName output{nullptr};         // null: standard output
     FileName svg{nullptr};            // a picture of the run, or null
-    Layout layout;
+    Reading reading;
     RowStyle style;
+    double scale = 1000;  // file units per unit of A
+    ExcelMark excel_mark = ExcelMark::left_out;
     int jobs = 1;
     // The sizes the input is read and worked in; tests make them tiny.
     std::size_t read_block = 1 << 16;

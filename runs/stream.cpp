@@ -3,6 +3,7 @@
 #include "files/marks.h"
 #include "files/subjects.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -10,11 +11,18 @@
 #include <mutex>
 #include <thread>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace foot {
 
 namespace {
-
-constexpr char ctrl_z = 0x1A;
 
 // Cuts the decoded input into Work: whole lines, at least chunk bytes of
 // them where the input allows; a line past longest_line is skipped to its
@@ -26,21 +34,40 @@ public:
     // Adds bytes; appends finished work to ready.
     void add(std::string_view bytes, std::vector<Work>& ready)
     {
+        if (drop_lf_) {
+            // The CR that ended a skipped line may have had its LF here.
+            drop_lf_ = false;
+            if (!bytes.empty() && bytes.front() == '\n')
+                bytes.remove_prefix(1);
+        }
         if (skipping_) {
-            const std::size_t lf = bytes.find('\n');
-            if (lf == std::string_view::npos)
+            const std::size_t end = bytes.find_first_of("\r\n");
+            if (end == std::string_view::npos)
                 return;
             skipping_ = false;
-            bytes.remove_prefix(lf + 1);
+            std::size_t past = end + 1;
+            if (bytes[end] == '\r') {
+                if (past < bytes.size() && bytes[past] == '\n')
+                    ++past;
+                else if (past == bytes.size())
+                    drop_lf_ = true;
+            }
+            bytes.remove_prefix(past);
         }
-        const std::size_t lf = bytes.rfind('\n');
-        if (lf != std::string_view::npos)
-            whole_ = pending_.size() + lf + 1;
+        // Whole lines end at the last line end; a CR at the very end may
+        // still be followed by its LF, so its line waits.
+        std::size_t end = bytes.find_last_of("\r\n");
+        if (end != std::string_view::npos && bytes[end] == '\r' && end + 1 == bytes.size())
+            end = end == 0 ? std::string_view::npos : bytes.find_last_of("\r\n", end - 1);
+        if (end != std::string_view::npos)
+            whole_ = pending_.size() + end + 1;
         pending_.append(bytes);
-        cut(ready, false);
+        cut(ready, Cut::by_size);
     }
 
-    void finish(std::vector<Work>& ready) { cut(ready, true); }
+    void finish(std::vector<Work>& ready) { cut(ready, Cut::at_end); }
+    // The whole lines held so far, however few: the input is about to wait.
+    void cut_whole(std::vector<Work>& ready) { cut(ready, Cut::whole_now); }
 
 private:
     void emit(std::vector<Work>& ready, std::string text, long long overlong)
@@ -49,11 +76,8 @@ private:
         w.seq = seq_++;
         w.first_line = next_line_;
         w.overlong_line = overlong;
-        for (const char* p = text.data(), *end = p + text.size();
-             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;
-             ++p)
-            ++next_line_;
-        if (!text.empty() && text.back() != '\n')
+        next_line_ += count_line_ends(text);
+        if (!text.empty() && text.back() != '\n' && text.back() != '\r')
             ++next_line_;  // a last line without its line end
         if (overlong != 0)
             ++next_line_;
@@ -62,15 +86,14 @@ private:
             long long number = w.first_line;
             std::size_t pos = 0;
             while (pos < text.size()) {
-                const std::size_t lf = text.find('\n', pos);
-                const std::size_t end = lf == std::string::npos ? text.size() : lf;
-                if (!is_skipped(std::string_view(text).substr(pos, end - pos))) {
+                const NextLine line = next_line(text, pos);
+                if (!is_skipped(line.line)) {
                     w.header_line = number;
                     searching_header_ = false;
                     break;
                 }
                 ++number;
-                pos = end + 1;
+                pos = line.next;
             }
             if (searching_header_ && overlong != 0)
                 searching_header_ = false;
@@ -79,13 +102,16 @@ private:
         ready.push_back(std::move(w));
     }
 
-    void cut(std::vector<Work>& ready, bool at_end)
+    enum class Cut { by_size, whole_now, at_end };
+
+    void cut(std::vector<Work>& ready, Cut how)
     {
+        const bool at_end = how == Cut::at_end;
         const std::size_t whole = whole_;
         const std::size_t tail = pending_.size() - whole;
         // A tail past longest_line and a CR can't end within the limit.
         const bool overlong = tail > longest_line + 1;
-        if (whole > 0 && (whole >= chunk_ || at_end || overlong)) {
+        if (whole > 0 && (whole >= chunk_ || how != Cut::by_size || overlong)) {
             // The whole lines leave as they are; only the tail is copied.
             std::string text = std::move(pending_);
             pending_.assign(text, whole, std::string::npos);
@@ -114,11 +140,84 @@ private:
 
     std::size_t chunk_;
     std::string pending_;
-    std::size_t whole_ = 0;  // pending_'s whole lines: up to its last LF
+    std::size_t whole_ = 0;  // pending_'s whole lines: up to its last line end
+    bool drop_lf_ = false;   // a skipped line ended in a CR at the end of a block
     long long next_line_ = 1;
     long long seq_ = 0;
     bool skipping_ = false;
     bool searching_header_ = true;
+};
+
+// The input, read so that a pipe or a terminal hands over what it has at
+// once: a pause upstream must not hold back the rows of lines already read.
+class Source {
+public:
+    explicit Source(std::FILE* f) : f_(f)
+    {
+#ifdef _WIN32
+        const int fd = _fileno(f);
+        const HANDLE h = fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
+        const DWORD type = h != INVALID_HANDLE_VALUE ? GetFileType(h) : FILE_TYPE_UNKNOWN;
+        fd_ = type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR ? fd : -1;
+        pipe_ = type == FILE_TYPE_PIPE ? h : nullptr;
+#else
+        const int fd = fileno(f);
+        struct stat st;
+        fd_ = fd >= 0 && fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode))
+                  ? fd
+                  : -1;
+#endif
+    }
+
+    bool interactive() const { return fd_ >= 0; }
+
+    // Whether a read now would wait for more input.
+    bool would_wait() const
+    {
+        if (fd_ < 0)
+            return false;
+#ifdef _WIN32
+        DWORD available = 0;
+        if (pipe_ != nullptr && PeekNamedPipe(pipe_, nullptr, 0, nullptr, &available, nullptr) != 0)
+            return available == 0;
+        return true;  // a console: a read waits for a line
+#else
+        struct pollfd p{fd_, POLLIN, 0};
+        return poll(&p, 1, 0) == 0;
+#endif
+    }
+
+    // Bytes read into buffer, 0 at the end; failed on a read error.
+    std::size_t read(char* buffer, std::size_t size, bool& failed)
+    {
+        if (fd_ < 0) {
+            const std::size_t n = std::fread(buffer, 1, size, f_);
+            failed = n == 0 && std::ferror(f_) != 0;
+            return n;
+        }
+        for (;;) {
+#ifdef _WIN32
+            const int n = _read(fd_, buffer, static_cast<unsigned>(size > (1u << 30) ? (1u << 30) : size));
+#else
+            const ssize_t n = ::read(fd_, buffer, size);
+#endif
+            if (n >= 0) {
+                failed = false;
+                return static_cast<std::size_t>(n);
+            }
+            if (errno != EINTR) {
+                failed = true;
+                return 0;
+            }
+        }
+    }
+
+private:
+    std::FILE* f_;
+    int fd_ = -1;
+#ifdef _WIN32
+    HANDLE pipe_ = nullptr;
+#endif
 };
 
 }  // namespace
@@ -129,19 +228,29 @@ private:
 Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Sink& sink,
              const std::string& header)
 {
-    MarkDecoder marks;
+    MarkDecoder marks(Wide::utf8);
     Cutter cutter(o.chunk == 0 ? 1 : o.chunk);
     std::string decoded;
     std::vector<char> block(o.read_block == 0 ? 1 : o.read_block);
     bool ended = false, read_failed = false, first = true, unreadable = false;
     std::vector<Work> ready;
+    Source source(input);
+    // What is read and not yet written goes out before the input waits.
+    std::function<void()> drain = [&]() { sink.flush(); };
     // Pulls the next pieces of work from the input into ready.
     const auto pull = [&]() {
         while (ready.empty() && !ended) {
-            const std::size_t n = std::fread(block.data(), 1, block.size(), input);
+            if (!first && source.would_wait()) {
+                cutter.cut_whole(ready);
+                if (!ready.empty())
+                    return;
+                drain();
+            }
+            bool failed = false;
+            const std::size_t n = source.read(block.data(), block.size(), failed);
             if (first) {
                 first = false;
-                if (n == 0 && std::ferror(input) != 0) {
+                if (failed) {
                     read_failed = ended = unreadable = true;
                     return;
                 }
@@ -149,17 +258,11 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
             }
             std::string_view bytes;
             if (n == 0) {
-                read_failed = std::ferror(input) != 0;
+                read_failed = failed;
                 bytes = marks.finish(decoded);
                 ended = true;
             } else {
                 bytes = marks.decode(std::string_view(block.data(), n), decoded);
-            }
-            // The first Ctrl-Z ends the contents, as in the point file.
-            const std::size_t z = bytes.find(ctrl_z);
-            if (z != std::string_view::npos) {
-                bytes = bytes.substr(0, z);
-                ended = true;
             }
             cutter.add(bytes, ready);
             if (ended)
@@ -232,6 +335,11 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
             ++written;
             wait = false;
         }
+    };
+    drain = [&]() {
+        while (written < sent && !sink.failed)
+            write_done(true);
+        sink.flush();
     };
     for (;;) {
         pull();

@@ -11,7 +11,9 @@
 //   failed        a later read failed
 #pragma once
 
+#include "files/subjects.h"
 #include "picture/svg.h"
+#include "runs/progress.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -35,18 +37,53 @@ struct Work {
     long long overlong_line = 0;
 };
 
-// What a piece of work gives back: its rows, and its points for a picture.
+// Bad lines named on standard error at the end of a run; the rest are counted.
+inline constexpr std::size_t bad_lines_named = 10;
+
+struct BadLine {
+    long long line;
+    std::string why;
+};
+
+// What a piece of work gives back: its rows, its points for a picture, and
+// its tally.
 struct Done {
     std::string rows;
     std::vector<Shot> shots;
+    long long points = 0;  // lines that gave a point
+    long long bad_lines = 0;
+    std::vector<BadLine> first_bad;  // the first bad_lines_named of them
+
+    void bad_line(long long line, Why why, std::string text)
+    {
+        ++bad_lines;
+        if (first_bad.size() < bad_lines_named)
+            first_bad.push_back(BadLine{line, why == Why::overlong ? "longer than 1 MiB" : std::move(text)});
+    }
 };
 
 // Writes rows, remembering a failure, and keeps the points of a picture.
+// What a whole run tallies, in input order.
+struct Tally {
+    long long points = 0;
+    long long bad_lines = 0;
+    std::vector<BadLine> first_bad;
+};
+
 struct Sink {
+    explicit Sink(std::FILE* f) : file(f) {}
+
     std::FILE* file;
     bool failed = false;
     Picture* picture = nullptr;
+    Progress* progress = nullptr;
+    Tally tally;
 
+    void flush()
+    {
+        if (!failed && std::fflush(file) != 0)
+            failed = true;
+    }
     void put(const std::string& text)
     {
         if (!failed && !text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size())
@@ -55,6 +92,13 @@ struct Sink {
     void put(Done& done)
     {
         put(done.rows);
+        tally.points += done.points;
+        tally.bad_lines += done.bad_lines;
+        for (BadLine& bad : done.first_bad)
+            if (tally.first_bad.size() < bad_lines_named)
+                tally.first_bad.push_back(std::move(bad));
+        if (progress != nullptr)
+            progress->update(tally.points);
         if (picture == nullptr)
             return;
         picture->points += static_cast<long long>(done.shots.size());

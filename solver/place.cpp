@@ -15,7 +15,7 @@ constexpr double same_foot = 1e-9;
 constexpr double solver_margin = 1e-6;
 
 // The signed offset of (sx, sy) from a foot: the length of the world
-// difference over 1000, + when the point lies left of the direction of
+// difference over the scale, + when the point lies left of the direction of
 // travel; across is its distance across the tangent in the clothoid's own
 // frame, + towards the side the curve bends to.
 double offset(const Question& q, double fx, double fy, double across)
@@ -26,7 +26,7 @@ double offset(const Question& q, double fx, double fy, double across)
     if (!std::isfinite(length) || length < 1e-150)
         length = std::hypot(dx, dy);
     const double side = across * q.curve < 0 ? -1 : 1;
-    return length == 0 ? 0 : side * length / 1000;
+    return length == 0 ? 0 : side * length / q.scale;
 }
 
 // A foot at arc length l on the tool's clothoid, for the subject point at
@@ -35,8 +35,8 @@ PlacedFoot foot_at(const Clothoid& c, const Question& q, double l, double x, dou
 {
     const ClothPoint point = clothoid_point(q.a, l, Cloth{});
     const Cloth& cloth = point.cloth;
-    const Henkan world = lw_henkan(c.main_tangent, q.bpx, q.bpy, cloth.x * 1000,
-                                   cloth.y * q.curve * 1000);
+    const Henkan world = lw_henkan(c.main_tangent, q.bpx, q.bpy, cloth.x * q.scale,
+                                   cloth.y * q.curve * q.scale);
     const double across = wl_henkan(point.tangent, cloth.x, cloth.y, x, y).y;
     return PlacedFoot{l, world.x, world.y, offset(q, world.x, world.y, across)};
 }
@@ -63,8 +63,8 @@ Placed place(const Clothoid& c, double sx, double sy)
 
     // The point in the clothoid's own frame, unit of A, as the solver takes it.
     const Henkan henkan = wl_henkan(c.main_tangent.turn, q.bpx, q.bpy, sx, sy);
-    const double x = henkan.x / 1000;
-    const double y = henkan.y * q.curve / 1000;
+    const double x = henkan.x / q.scale;
+    const double y = henkan.y * q.curve / q.scale;
 
     const bool has_own = solved.reason == Reason::answer || solved.reason == Reason::start_normal;
     // A parameter whose square leaves the double range has no clothoid of

@@ -43,6 +43,11 @@ struct Placed {
 
 Placed place(const Clothoid& clothoid, double sx, double sy);
 
+// How the file's coordinates lie on the ground: +y a right angle
+// counter-clockwise from +x (math), or x north and y east (survey), where +y
+// lies clockwise from +x and the left of travel is the other side.
+enum class FrameKind { math, survey };
+
 // The status word of a verdict, as rows and pictures name it.
 const char* status_word(Reason reason);
 

@@ -49,12 +49,12 @@ Foot solve(const Question& q, const Frame& main_tangent)
     if (henkan.x < 0)
         return Foot{Reason::behind, 0, 0, 0, 0, 0};
     if (henkan.x == 0)
-        return Foot{Reason::start_normal, q.bpx, q.bpy, 0, 0, henkan.y * q.curve / 1000};
+        return Foot{Reason::start_normal, q.bpx, q.bpy, 0, 0, henkan.y * q.curve / q.scale};
 
-    // Step 1: to the unit of A (the point file is 1000 times finer), mirrored
+    // Step 1: to the unit of A (scale file units make one: 1000 in the point file), mirrored
     // when the curve bends to -y. Step 2: the first estimate.
-    const double x = henkan.x / 1000;
-    const double y = henkan.y * q.curve / 1000;
+    const double x = henkan.x / q.scale;
+    const double y = henkan.y * q.curve / q.scale;
     double l = x;
     Cloth cloth{};
     History history;
@@ -85,8 +85,8 @@ Foot solve(const Question& q, const Frame& main_tangent)
     // Steps 4 and 5: the foot afresh at the final estimate, back in the world.
     const ClothPoint last = clothoid_point(q.a, l, cloth);
     cloth = last.cloth;
-    const Henkan foot = lw_henkan(main_tangent, q.bpx, q.bpy, cloth.x * 1000,
-                                  cloth.y * q.curve * 1000);
+    const Henkan foot = lw_henkan(main_tangent, q.bpx, q.bpy, cloth.x * q.scale,
+                                  cloth.y * q.curve * q.scale);
     const bool finite = std::isfinite(foot.x) && std::isfinite(foot.y) && std::isfinite(l);
     const double across = wl_henkan(last.tangent, cloth.x, cloth.y, x, y).y;
     return Foot{finite ? Reason::answer : Reason::not_finite, foot.x, foot.y, l, passes, across};

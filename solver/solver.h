@@ -21,13 +21,15 @@ namespace foot {
 
 // One question: a clothoid of parameter a > 0 bending to the side curve (+1:
 // towards +y of the main tangent's frame, -1: towards -y), starting at
-// (bpx, bpy) along angle, and the subject point (sx, sy), in file units.
+// (bpx, bpy) along angle, and the subject point (sx, sy), in file units;
+// scale file units make one unit of A (the point file's are 1000 times finer).
 struct Question {
     double a;
     double curve;
     double angle;
     double bpx, bpy;
     double sx, sy;
+    double scale = 1000;
 };
 
 enum class Reason {

@@ -51,23 +51,33 @@ const std::string subjects =
     "P13,1D3,+2e4,99,\"desc, long\"\r\n";
 
 const std::string rows =
-    "P1,5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n"
-    ",0.000,0.000,0.000,0.000,0.000,0.000,1,start-normal\n"
-    ",0.000,-5.000,,,,,0,behind\n"
-    "on the curve,16371.400,97528.770,86.696,-22.925,27899.153,77712.904,1,answer\n"
-    "far,0.000,190000.000,95.072,-114.506,35523.301,81143.150,1,past-right-angle\n"
-    "P5,6007.248,50133.715,50.781,-0.000,6007.248,50133.715,1,answer\n"
-    "P6,6007.248,50133.715,50.781,-0.000,6007.248,50133.715,1,answer\n"
-    "\"beyond, the centre\",181889.805,9899.023,19.604,181.800,348.730,19598.376,2,answer\n"
-    ",-5000.000,2000.000,1.997,-5.000,0.369,1997.230,1,answer\n"
-    "P9,300000.000,-1000.000,24.942,300.403,717.966,24923.299,1,behind\n"
+    "P1,5000,30000,30.531,3.715,1315.949,30479.628,1,answer\n"
+    ",0,0,0.000,0.000,0.000,0.000,1,start-normal\n"
+    ",0,-5,,,,,0,behind\n"
+    "on the curve,16371.40,97528.77,86.696,-22.925,27899.153,77712.904,1,answer\n"
+    "far,0,190000,95.072,-114.506,35523.301,81143.150,1,past-right-angle\n"
+    "P5,6007.247584,50133.715303,50.781,0.000,6007.248,50133.715,1,answer\n"
+    "P6,6007.247584,50133.715303,50.781,0.000,6007.248,50133.715,1,answer\n"
+    "\"beyond, the centre\",181889.805323,9899.022714,19.604,181.800,348.730,19598.376,2,answer\n"
+    ",-5000,2000,1.997,-5.000,0.369,1997.230,1,answer\n"
+    "P9,300000,-1000,24.942,300.403,717.966,24923.299,1,behind\n"
     "15,,,,,,,,bad-line\n"
     "16,,,,,,,,bad-line\n"
     "17,,,,,,,,bad-line\n"
     "18,,,,,,,,bad-line\n"
     "19,,,,,,,,bad-line\n"
     "20,,,,,,,,bad-line\n"
-    "P13,1000.000,20000.000,20.041,0.628,372.585,20035.037,1,answer\n";
+    "P13,1D3,+2e4,20.041,0.628,372.585,20035.037,1,answer\n";
+
+// The summary of the bad lines above, on standard error.
+const std::string summary =
+    "clothoid-foot: 11 points, 6 bad lines\n"
+    "clothoid-foot: line 15: 1 field where the layout needs 2\n"
+    "clothoid-foot: line 16: \"P10\" is not a number\n"
+    "clothoid-foot: line 17: the y field is empty\n"
+    "clothoid-foot: line 18: \"1x\" is not a number\n"
+    "clothoid-foot: line 19: a quote is not closed\n"
+    "clothoid-foot: line 20: text after a closing quote\n";
 
 struct StationsCase {
     const char* name;
@@ -107,28 +117,28 @@ std::string name_of(const testing::TestParamInfo<StationsCase>& info) { return i
 
 INSTANTIATE_TEST_SUITE_P(Rows, Stations, testing::Values(
     StationsCase{"every_status", along_x_clothoid, subjects, "", {"--stations", "c.txt", "60", "s.txt"},
-                 header + rows, "", 0},
+                 header + rows, summary, 0},
     StationsCase{"from_standard_input", along_x_clothoid, "", subjects,
-                 {"--stations", "c.txt", "60"}, header + rows, "", 0},
+                 {"--stations", "c.txt", "60"}, header + rows, summary, 0},
     StationsCase{"dash_is_standard_input", along_x_clothoid, "", subjects,
-                 {"--stations", "--jobs", "3", "c.txt", "60", "-"}, header + rows, "", 0},
+                 {"--stations", "--jobs", "3", "c.txt", "60", "-"}, header + rows, summary, 0},
     StationsCase{"worked_example_hp3_ignored",
                  "CLOTHOID-DATA\r\nhp1 1000.0 2000.0\r\nhp2 1000.0 12000.0\r\nhp3 1 1\r\n",
                  "5000.0 30000.0\n", "", {"--stations", "c.txt", "100", "s.txt"},
-                 header + ",5000.000,30000.000,28.148,3.631,1371.667,30143.816,1,answer\n", "", 0},
+                 header + ",5000.0,30000.0,28.148,3.631,1371.667,30143.816,1,answer\n", "", 0},
     StationsCase{"mirrored_offset_changes_sign", along_x_clothoid, "-5000 30000\n", "",
                  {"--stations", "c.txt", "-60", "s.txt"},
-                 header + ",-5000.000,30000.000,30.531,-3.715,-1315.949,30479.628,1,answer\n", "", 0},
+                 header + ",-5000,30000,30.531,-3.715,-1315.949,30479.628,1,answer\n", "", 0},
     StationsCase{"every_foot", along_x_clothoid,
                  "181889.805323 9899.022714\n0 -5\n5000 30000\nx\n", "",
                  {"--stations", "--all", "c.txt", "60", "s.txt"},
                  all_header
-                     + ",181889.805,9899.023,19.604,181.800,348.730,19598.376,2,answer,1\n"
-                       ",181889.805,9899.023,20.000,181.800,370.289,19993.828,2,answer,0\n"
-                       ",0.000,-5.000,,,,,0,behind,0\n"
-                       ",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer,1\n"
+                     + ",181889.805323,9899.022714,19.604,181.800,348.730,19598.376,2,answer,1\n"
+                       ",181889.805323,9899.022714,20.000,181.800,370.289,19993.828,2,answer,0\n"
+                       ",0,-5,,,,,0,behind,0\n"
+                       ",5000,30000,30.531,3.715,1315.949,30479.628,1,answer,1\n"
                        "4,,,,,,,,bad-line,\n",
-                 "", 0},
+                 "clothoid-foot: 3 points, 1 bad line\nclothoid-foot: line 4: 1 field where the layout needs 2\n", 0},
     StationsCase{"exact_numbers", along_x_clothoid, "P1 5000 30000\nP2 0 0\n", "",
                  {"--stations", "--exact", "c.txt", "60", "s.txt"},
                  header
@@ -138,43 +148,45 @@ INSTANTIATE_TEST_SUITE_P(Rows, Stations, testing::Values(
                  "", 0},
     StationsCase{"columns_x_y_z", along_x_clothoid, "30000 5000 7\n", "",
                  {"--stations", "--columns", "x,y,z", "c.txt", "60", "s.txt"},
-                 header + ",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n", "", 0},
+                 header + ",5000,30000,30.531,3.715,1315.949,30479.628,1,answer\n", "", 0},
     StationsCase{"columns_name_x_y_z_desc", along_x_clothoid,
                  "A;1 30000 5000 12.5 \"first stake\"\nB 30000 5000\nC 30000\n", "",
                  {"--stations", "--columns", "name,x,y,z,desc", "c.txt", "60", "s.txt"},
                  header
-                     + "A;1,5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n"
-                       "B,5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n"
+                     + "A;1,5000,30000,30.531,3.715,1315.949,30479.628,1,answer\n"
+                       "B,5000,30000,30.531,3.715,1315.949,30479.628,1,answer\n"
                        "3,,,,,,,,bad-line\n",
-                 "", 0},
+                 "clothoid-foot: 2 points, 1 bad line\nclothoid-foot: line 3: 2 fields where the layout needs 3\n", 0},
     StationsCase{"quoted_names_come_back_quoted", along_x_clothoid,
                  "\"say \"\"hi\"\"\" 5000 30000\n\" pad \" 5000 30000\n", "",
                  {"--stations", "c.txt", "60", "s.txt"},
                  header
-                     + "\"say \"\"hi\"\"\",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n"
-                       "\" pad \",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n",
+                     + "\"say \"\"hi\"\"\",5000,30000,30.531,3.715,1315.949,30479.628,1,answer\n"
+                       "\" pad \",5000,30000,30.531,3.715,1315.949,30479.628,1,answer\n",
                  "", 0},
     StationsCase{"header_only_once", along_x_clothoid, "y,x\ny,x\n5000,30000\n", "",
                  {"--stations", "c.txt", "60", "s.txt"},
-                 header + "2,,,,,,,,bad-line\n,5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n",
-                 "", 0},
+                 header + "2,,,,,,,,bad-line\n,5000,30000,30.531,3.715,1315.949,30479.628,1,answer\n",
+                 "clothoid-foot: 1 point, 1 bad line\nclothoid-foot: line 2: \"y\" is not a number\n", 0},
     StationsCase{"empty_input", along_x_clothoid, "", "", {"--stations", "c.txt", "60", "s.txt"},
                  header, "", 0},
-    StationsCase{"ctrl_z_ends_the_input", along_x_clothoid, "5000 30000\n\x1a" "0 0\n", "",
+    // A Ctrl-Z between two concatenated files is white space: nothing after it is lost.
+    StationsCase{"ctrl_z_is_white_space", along_x_clothoid, "5000 30000\n\x1a" "0 0\n\x1a", "",
                  {"--stations", "c.txt", "60", "s.txt"},
-                 header + ",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n", "", 0},
+                 header + ",5000,30000,30.531,3.715,1315.949,30479.628,1,answer\n"
+                          ",0,0,0.000,0.000,0.000,0.000,1,start-normal\n", "", 0},
     StationsCase{"last_line_without_line_end", along_x_clothoid, "5000 30000\r\n0 -5", "",
                  {"--stations", "c.txt", "60", "s.txt"},
-                 header + ",5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n"
-                          ",0.000,-5.000,,,,,0,behind\n",
+                 header + ",5000,30000,30.531,3.715,1315.949,30479.628,1,answer\n"
+                          ",0,-5,,,,,0,behind\n",
                  "", 0},
     StationsCase{"utf16_subjects", along_x_clothoid,
                  utf16le_mark + utf16(u"\u540d\u524d,y,x\r\nP1,5000,30000\r\n", ByteOrder::little), "",
                  {"--stations", "c.txt", "60", "s.txt"},
-                 header + "P1,5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n", "", 0},
+                 header + "P1,5000,30000,30.531,3.715,1315.949,30479.628,1,answer\n", "", 0},
     StationsCase{"utf8_mark_before_the_header", along_x_clothoid, utf8_mark + "name,y,x\nP1,5000,30000\n", "",
                  {"--stations", "c.txt", "60", "s.txt"},
-                 header + "P1,5000.000,30000.000,30.531,3.715,1315.949,30479.628,1,answer\n", "", 0}),
+                 header + "P1,5000,30000,30.531,3.715,1315.949,30479.628,1,answer\n", "", 0}),
     name_of);
 
 INSTANTIATE_TEST_SUITE_P(Refusals, Stations, testing::Values(
@@ -220,7 +232,7 @@ TEST(StationsRun, NoRest)
     dir.write("s.txt", "P6 184500.11 9760.37\n");
     const Outcome o = run_tool(dir, {"--stations", "c.txt", "60", "s.txt"});
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out, header + "P6,184500.110,9760.370,,,,,0,no-rest\n");
+    EXPECT_EQ(o.out, header + "P6,184500.11,9760.37,,,,,0,no-rest\n");
 }
 
 TEST(StationsRun, TheShippedExample)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -28,6 +29,9 @@ struct LineCase {
     LineKind kind;
     std::string subject_name;
     double y, x;
+    Why why = Why::none;
+    std::string reason = {};  // describe_bad_line's words for a bad line
+    Reading reading = {};
 };
 
 void PrintTo(const LineCase& c, std::ostream* os)
@@ -37,18 +41,26 @@ void PrintTo(const LineCase& c, std::ostream* os)
 
 class SubjectLines : public testing::TestWithParam<LineCase> {};
 
-TEST_P(SubjectLines, ReadByTheDefaultLayout)
+TEST_P(SubjectLines, ReadWithTheirReasons)
 {
     const LineCase& c = GetParam();
     std::string scratch;
-    const SubjectLine s = read_subject_line(c.line, Layout{}, scratch);
+    const SubjectLine s = read_subject_line(c.line, c.reading, scratch);
     EXPECT_EQ(s.kind, c.kind);
+    EXPECT_EQ(s.why, c.why);
     if (c.kind == LineKind::point) {
         EXPECT_EQ(std::string(s.name), c.subject_name);
         EXPECT_EQ(s.y, c.y);
         EXPECT_EQ(s.x, c.x);
     }
+    if (c.kind == LineKind::bad) {
+        EXPECT_EQ(describe_bad_line(s), c.reason);
+    }
 }
+
+const Reading semicolons{Layout{}, Delimiter::semicolon, DecimalMark::point};
+const Reading european{Layout{}, Delimiter::semicolon, DecimalMark::comma};
+const Reading tabs{Layout{}, Delimiter::tab, DecimalMark::point};
 
 INSTANTIATE_TEST_SUITE_P(Lines, SubjectLines, testing::Values(
     LineCase{"two_fields", "5000 30000", LineKind::point, "", 5000, 30000},
@@ -59,31 +71,83 @@ INSTANTIATE_TEST_SUITE_P(Lines, SubjectLines, testing::Values(
     LineCase{"quoted", "\"P 1\",\"5000\",\"30000\"", LineKind::point, "P 1", 5000, 30000},
     LineCase{"doubled_quote", "\"a \"\"b\"\"\" 1 2", LineKind::point, "a \"b\"", 1, 2},
     LineCase{"d_exponent_and_plus", "+1D3 -2.5e-1", LineKind::point, "", 1000, -0.25},
+    LineCase{"ctrl_z_is_white_space", "\x1A" "P1 5000\x1A 30000", LineKind::point, "P1", 5000, 30000},
+    LineCase{"largest_double_itself", "1.7976931348623157e308 0", LineKind::point, "", 0x1.fffffffffffffp+1023, 0},
+    LineCase{"underflow_reads_zero", "1e-400 1", LineKind::point, "", 0, 1},
     LineCase{"blank", " \t ", LineKind::skip, "", 0, 0},
+    LineCase{"ctrl_z_alone", "\x1A", LineKind::skip, "", 0, 0},
     LineCase{"comment", "# y x", LineKind::skip, "", 0, 0},
     LineCase{"hash_after_space_is_a_name", "  # 1 2", LineKind::point, "#", 1, 2},
-    LineCase{"one_field", "5000", LineKind::bad, "", 0, 0},
-    LineCase{"not_a_number_as_a_whole", "12.5abc 1", LineKind::bad, "", 0, 0},
-    LineCase{"bare_exponent", "1e 1", LineKind::bad, "", 0, 0},
-    LineCase{"empty_field", "5000,,30000", LineKind::bad, "", 0, 0},
-    LineCase{"trailing_comma", "5000,30000,", LineKind::bad, "", 0, 0},
-    LineCase{"leading_comma", ",5000,30000", LineKind::bad, "", 0, 0},
-    LineCase{"empty_quoted_name", "\"\",5000,30000", LineKind::bad, "", 0, 0},
-    LineCase{"open_quote", "\"P1,5000,30000", LineKind::bad, "", 0, 0},
-    LineCase{"text_after_quote", "\"P1\"x,5000,30000", LineKind::bad, "", 0, 0},
-    LineCase{"quoted_number_with_quote", "P1,\"5\"\"0\",1", LineKind::bad, "", 0, 0},
-    LineCase{"nan", "nan inf", LineKind::bad, "", 0, 0},
-    LineCase{"nul_in_a_field", std::string("50\0" "00 1", 7), LineKind::bad, "", 0, 0}),
+    LineCase{"one_field", "5000", LineKind::bad, "", 0, 0, Why::few_fields, "1 field where the layout needs 2"},
+    LineCase{"not_a_number_as_a_whole", "12.5abc 1", LineKind::bad, "", 0, 0, Why::not_a_number,
+             "\"12.5abc\" is not a number"},
+    LineCase{"named_lost", "P7 lost 1", LineKind::bad, "", 0, 0, Why::not_a_number, "\"lost\" is not a number"},
+    LineCase{"bare_exponent", "1e 1", LineKind::bad, "", 0, 0, Why::not_a_number, "\"1e\" is not a number"},
+    LineCase{"overflow", "P1 1e309 1", LineKind::bad, "", 0, 0, Why::out_of_range, "1e309 is out of range"},
+    LineCase{"negative_overflow", "1 -1D400", LineKind::bad, "", 0, 0, Why::out_of_range, "-1D400 is out of range"},
+    LineCase{"empty_field", "5000,,30000", LineKind::bad, "", 0, 0, Why::empty_field, "the y field is empty"},
+    LineCase{"trailing_comma", "5000,30000,", LineKind::bad, "", 0, 0, Why::empty_field, "the x field is empty"},
+    LineCase{"leading_comma", ",5000,30000", LineKind::bad, "", 0, 0, Why::empty_field, "the name field is empty"},
+    LineCase{"empty_quoted_name", "\"\",5000,30000", LineKind::bad, "", 0, 0, Why::empty_field,
+             "the name field is empty"},
+    LineCase{"open_quote", "\"P1,5000,30000", LineKind::bad, "", 0, 0, Why::open_quote, "a quote is not closed"},
+    LineCase{"text_after_quote", "\"P1\"x,5000,30000", LineKind::bad, "", 0, 0, Why::text_after_quote,
+             "text after a closing quote"},
+    LineCase{"quoted_number_with_quote", "P1,\"5\"\"0\",1", LineKind::bad, "", 0, 0, Why::not_a_number,
+             "\"5\"\"0\" is not a number"},
+    LineCase{"nan", "nan inf", LineKind::bad, "", 0, 0, Why::not_a_number, "\"nan\" is not a number"},
+    LineCase{"nul_in_a_field", std::string("50\0" "00 1", 7), LineKind::bad, "", 0, 0, Why::nul, "a NUL byte"},
+    LineCase{"semicolons", "P 1 ; 5000;30000", LineKind::point, "P 1", 5000, 30000, Why::none, "", semicolons},
+    LineCase{"semicolons_quoted", "\"P;1\" ;5000;30000", LineKind::point, "P;1", 5000, 30000, Why::none, "",
+             semicolons},
+    LineCase{"semicolons_keep_commas_in_names", "a,b;1;2", LineKind::point, "a,b", 1, 2, Why::none, "",
+             semicolons},
+    LineCase{"semicolons_empty_field", "P1;;2", LineKind::bad, "", 0, 0, Why::empty_field,
+             "the y field is empty", semicolons},
+    LineCase{"semicolons_need_them", "P1 5000 30000", LineKind::bad, "", 0, 0, Why::few_fields,
+             "1 field where the layout needs 2", semicolons},
+    LineCase{"decimal_comma", "P1;5000,25;-30000,5", LineKind::point, "P1", 5000.25, -30000.5, Why::none, "",
+             european},
+    LineCase{"decimal_comma_refuses_a_point", "P1;5000.25;1", LineKind::bad, "", 0, 0, Why::not_a_number,
+             "\"5000.25\" is not a number", european},
+    LineCase{"tabs", "P 1\t5000\t 30000", LineKind::point, "P 1", 5000, 30000, Why::none, "", tabs}),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 TEST(SubjectLines, HeadersHaveNoNumber)
 {
-    EXPECT_TRUE(is_header("name,y,x"));
-    EXPECT_TRUE(is_header("\"Point\" Northing Easting"));
-    EXPECT_TRUE(is_header("a,,b"));
-    EXPECT_FALSE(is_header("P1 5000 30000"));
-    EXPECT_FALSE(is_header("y,x,1"));
-    EXPECT_FALSE(is_header("\"open"));
+    const Reading any;
+    EXPECT_TRUE(is_header("name,y,x", any));
+    EXPECT_TRUE(is_header("\"Point\" Northing Easting", any));
+    EXPECT_TRUE(is_header("a,,b", any));
+    EXPECT_FALSE(is_header("P1 5000 30000", any));
+    EXPECT_FALSE(is_header("y,x,1", any));
+    EXPECT_FALSE(is_header("\"open", any));
+    EXPECT_TRUE(is_header("Punkt;Rechtswert;Hochwert", european));
+    EXPECT_FALSE(is_header("P1;5000,5;1", european));
+}
+
+// CR LF, LF and CR alone each end a line; a CR LF is one line end.
+TEST(SubjectLines, EveryLineEnd)
+{
+    const std::string text = "a\r\nb\nc\rd\r\re";
+    std::vector<std::string> lines;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const NextLine n = next_line(text, pos);
+        lines.emplace_back(n.line);
+        pos = n.next;
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
+    EXPECT_EQ(count_line_ends(text), 5);
+    EXPECT_EQ(count_line_ends("x\r"), 1);
+    EXPECT_EQ(count_line_ends("\r\n\r\n"), 2);
+}
+
+TEST(SubjectLines, LongFieldsAreCutInMessages)
+{
+    std::string scratch;
+    const std::string line = std::string(100, 'w') + " 1";
+    const SubjectLine s = read_subject_line(line, Reading{}, scratch);
+    EXPECT_EQ(describe_bad_line(s), "\"" + std::string(40, 'w') + "...\" is not a number");
 }
 
 struct ColumnsCase {
@@ -104,6 +168,16 @@ TEST_P(Columns, NameTheLayout)
     const ColumnsCase& c = GetParam();
     Layout layout;
     EXPECT_EQ(parse_columns(c.list, layout), c.error);
+    if (c.error.empty()) {
+        // The same list in capitals and with white space around its words.
+        std::string loud;
+        for (const char* p = c.list; *p != '\0'; ++p)
+            loud += *p == ',' ? std::string(" , ") : std::string(1, static_cast<char>(std::toupper(*p)));
+        Layout again;
+        EXPECT_EQ(parse_columns(loud, again), "") << loud;
+        EXPECT_EQ(again.y, layout.y);
+        EXPECT_EQ(again.x, layout.x);
+    }
     if (c.error.empty()) {
         EXPECT_FALSE(layout.by_count);
         EXPECT_EQ(layout.name, c.name);
@@ -146,18 +220,25 @@ std::string run_stations(const std::string& subjects, StationsOptions o)
     return std::to_string(status) + "\n" + bytes;
 }
 
-// A header, comments, CR LF, a quoted name, bad lines and a line past the
-// limit: the same bytes for blocks of 1 to 7 bytes, chunks of one line, and
-// several threads.
+// A header, comments, CR LF, CR alone, a Ctrl-Z between two files, a quoted
+// name, bad lines and a line past the limit: the same bytes for blocks of 1
+// to 7 bytes, chunks of one line, and several threads.
 TEST(StationsRun, TheSameBytesHoweverTheInputIsCut)
 {
     const std::string subjects = "name,y,x\r\n# c\r\n\r\nP1,5000,30000\r\n\"P,2\" 0 0\r\nbad\r\n"
                                  + std::string(longest_line + 3, '7') + "\r\n"
-                                 "P3 181889.805323 9899.022714\r\n0 -5\r\n5000 30000";
+                                 "P3 181889.805323 9899.022714\r\n0 -5\rP4 1 2\r\x1A\r\nP5 3 4\r\r"
+                                 "\x1A" "5000 30000";
     StationsOptions whole;
     const std::string expected = run_stations(subjects, whole);
     EXPECT_NE(expected.find("\n6,,,,,,,,bad-line\n7,,,,,,,,bad-line\n"), std::string::npos) << expected;
     EXPECT_NE(expected.find("P1,"), std::string::npos);
+    // Lines 10 and 11 (CR alone), 12 a Ctrl-Z alone, 13, 14 empty, 15 after a Ctrl-Z.
+    EXPECT_NE(expected.find("\n,0,-5,"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("\nP4,1,2,"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("\nP5,3,4,"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("\n,5000,30000,"), std::string::npos) << expected;
+    EXPECT_EQ(expected.find("bad-line\n1"), std::string::npos) << expected;
     for (std::size_t block : {1, 2, 3, 7}) {
         for (std::size_t chunk : {1, 5, 64}) {
             for (int jobs : {1, 4}) {

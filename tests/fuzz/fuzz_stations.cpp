@@ -4,6 +4,7 @@
 #include "files/marks.h"
 #include "files/number.h"
 #include "files/subjects.h"
+#include "runs/stream.h"
 
 #include "tests/fuzz/stations_harness.h"
 
@@ -60,22 +61,19 @@ bool fields_of(std::string_view row, std::vector<std::string>& fields)
 // without blank lines, comments and a header.
 std::size_t expected_rows(const std::string& bytes)
 {
-    MarkDecoder marks;
+    MarkDecoder marks(Wide::utf8);
     std::string scratch, tail;
     std::string text(marks.decode(bytes, scratch));
     text += marks.finish(tail);
-    text = text.substr(0, text.find('\x1a'));
     std::size_t rows = 0, pos = 0;
     bool first = true;
     while (pos < text.size()) {
-        const std::size_t lf = text.find('\n', pos);
-        std::string_view line = std::string_view(text).substr(pos, lf == std::string::npos ? std::string::npos : lf - pos);
-        if (lf != std::string::npos && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        pos = lf == std::string::npos ? text.size() : lf + 1;
+        const NextLine next = next_line(text, pos);
+        const std::string_view line = next.line;
+        pos = next.next;
         if (line.size() <= longest_line && is_skipped(line))
             continue;
-        const bool header = first && line.size() <= longest_line && is_header(line);
+        const bool header = first && line.size() <= longest_line && is_header(line, Reading{});
         first = false;
         rows += header ? 0 : 1;
     }
@@ -94,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     o.style.numbers = data[0] & 2 ? Numbers::exact : Numbers::three_decimals;
     o.jobs = data[0] & 4 ? 3 : 1;
     const harness::Run r = harness::stations(bytes, o);
-    if (r.status != 0)
+    // 1 only when every line read was bad (checked below, row by row).
+    if (r.status != 0 && r.status != 1)
         std::abort();
     const std::size_t columns = o.style.rows == Rows::one_per_foot ? 10 : 9;
     static const std::set<std::string> statuses = {"answer", "start-normal", "behind", "past-right-angle",
@@ -111,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         // Rows of one point with several feet share everything but the foot.
         const bool repeat = o.style.rows == Rows::one_per_foot && fields[9] == "0" && rows > 0
                             && fields[7] != "0" && fields[7] != "1";
+        if (r.status == 1 && fields[8] != "bad-line")
+            std::abort();
         if (fields[8] == "bad-line") {
             const long long line = std::atoll(fields[0].c_str());
             if (line <= last_line)
@@ -127,6 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         ++rows;
         pos = lf + 1;
     }
+    if (r.status == 1 && rows == 0)
+        std::abort();
     if (o.style.rows == Rows::one_per_point && rows != expected_rows(bytes))
         std::abort();
     if (points_and_bad_lines > expected_rows(bytes))

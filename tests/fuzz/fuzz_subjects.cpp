@@ -18,25 +18,40 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
     Layout columns;
-    parse_columns("z,name,x,y", columns);
+    parse_columns("Z, name ,X,y", columns);
     std::string scratch;
-    for (const Layout& layout : {Layout{}, columns}) {
-        std::size_t pos = 0;
-        while (pos <= bytes.size()) {
-            const std::size_t lf = bytes.find('\n', pos);
-            const std::string_view line =
-                std::string_view(bytes).substr(pos, lf == std::string::npos ? std::string::npos : lf - pos);
-            const SubjectLine s = read_subject_line(line, layout, scratch);
-            if (s.kind == LineKind::point && !(std::isfinite(s.y) && std::isfinite(s.x)))
+    const Reading readings[] = {
+        Reading{Layout{}, Delimiter::any, DecimalMark::point},
+        Reading{columns, Delimiter::any, DecimalMark::point},
+        Reading{Layout{}, Delimiter::semicolon, DecimalMark::comma},
+        Reading{columns, Delimiter::tab, DecimalMark::point},
+    };
+    for (const Reading& reading : readings) {
+        for (std::size_t pos = 0; pos < bytes.size();) {
+            const NextLine next = next_line(bytes, pos);
+            const SubjectLine s = read_subject_line(next.line, reading, scratch);
+            // A point is finite, its numbers as written are there, and a bad
+            // line says why.
+            if (s.kind == LineKind::point
+                && (!(std::isfinite(s.y) && std::isfinite(s.x)) || s.y_text.empty() || s.x_text.empty()))
                 std::abort();
-            if (lf == std::string::npos)
-                break;
-            pos = lf + 1;
+            if (s.kind == LineKind::bad && (s.why == Why::none || describe_bad_line(s).empty()))
+                std::abort();
+            if (next.next <= pos)
+                std::abort();
+            pos = next.next;
         }
     }
 
+    // Whole and cut, with the delimiter, decimal mark and line ends of data[1].
+    const Reading& reading = readings[data[1] % 4];
     StationsOptions whole;
-    StationsOptions cut;
+    whole.reading = reading;
+    whole.style.delimiter = delimiter_char(reading.delimiter);
+    whole.style.decimal = reading.decimal;
+    whole.style.line_ends = data[0] & 0x80 ? LineEnds::crlf : LineEnds::lf;
+    whole.style.frame = data[0] & 0x40 ? FrameKind::survey : FrameKind::math;
+    StationsOptions cut = whole;
     cut.read_block = 1 + data[0] % 7;
     cut.chunk = 1 + data[1] % 13;
     cut.jobs = 1 + data[1] / 128;
