@@ -61,7 +61,10 @@ static std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::
     const double d = distance(dy, dx);
     if (!(d <= reach))
         return std::nullopt;
-    const double ahead_of_end = dx * end.cos_t + dy * end.sin_t;
+    // Past the end normal through the end itself, behind the start normal
+    // through the start: within a joint's tolerance the strip between the two
+    // ends belongs to the wedge too.
+    const double ahead_of_end = (dx - gx) * end.cos_t + (dy - gy) * end.sin_t;
     const double c0 = std::cos(next.direction), s0 = std::sin(next.direction);
     const double behind_start = dx * c0 + dy * s0;
     if (!(ahead_of_end >= 0 && behind_start <= 0))

@@ -9,10 +9,11 @@
 // the joints. Where the direction turns at a joint (a line-line PI, a kink in
 // a file) the normals of the joint point sweep the wedge between the end
 // normal of the element before and the start normal of the element after:
-// P with (P - J) . T_end >= 0 >= (P - J) . T_start lies in it, and J is a
-// foot of P at the distance |P - J|, on the outside of the turn. A joint is
-// one when the two ends meet within 1e-9 of the alignment's length; ends
-// that miss each other by more leave a gap with no foot in it. Elements of
+// P with (P - E) . T_end >= 0 >= (P - J) . T_start lies in it (E the end of
+// the element before, J the start of the next), and J is a foot of P at the
+// distance |P - J|, on the outside of the turn. A joint is one when E and J
+// meet within 1e-9 of the alignment's length; ends that miss each other by
+// more leave a gap with no foot in it. Elements of
 // zero length are passed over.
 //
 // A foot on a joint belongs to the element that starts there; feet within

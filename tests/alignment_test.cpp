@@ -459,6 +459,19 @@ TEST(AlignmentFeet, JointWedge)
     EXPECT_EQ(alignment_feet(a, {j.y - 30, j.x + 1}, 10).where, Whereabouts::far);
 }
 
+// Ends that miss each other by less than the joint's tolerance: a point in
+// the strip between them has its foot at the next element's start.
+TEST(AlignmentFeet, StripOfAJoint)
+{
+    Alignment a = chain("strip", {0, 0}, 0, 0, {{line, 100, 0, 0}, {line, 100, 0, 0}});
+    a.elements[1].start.x += 1e-7;  // within 1e-9 of 200
+    const AlignmentFeet f = alignment_feet(a, {2, 100 + 0.5e-7}, 10);
+    ASSERT_EQ(f.feet.size(), 1u);
+    EXPECT_EQ(f.feet[0].kind, FootKind::joint);
+    EXPECT_EQ(f.feet[0].number, 2);
+    EXPECT_NEAR(f.feet[0].offset, 2, 1e-12);
+}
+
 // A point on the common normal of a smooth joint is found once, on the
 // element that starts there.
 TEST(AlignmentFeet, SmoothJointCountsOnce)
