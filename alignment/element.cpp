@@ -10,12 +10,14 @@ namespace foot {
 
 namespace {
 
-// The pieces of the box of a curved element: each piece of length h whose
-// tangent turns by d <= pi/2 lies within 2 h d of the chord between its ends
-// (within h sin d across the start tangent, and short of the chord's far end
-// by at most h (1 - cos d) along it), so the box of the piece ends widened by
-// 2 h d holds it. 16 pieces keep that within a 128th of the length times
-// the turn.
+// The pieces of the box of a curved element: on a piece of length h whose
+// tangent stays within d <= pi/2 of its start tangent (d = h max |k|, k
+// linear so largest at an end), a point lies within 2 h d of the chord
+// between the piece's ends (across the start tangent both it and the chord's
+// point of the same progress along it are within h sin d of the start; past
+// the chord's far end it is by at most h (1 - cos d) along and h d (1 - cos d)
+// across), so the box of the piece ends widened by 2 h d holds it. 16 pieces
+// keep that within a 128th of the length times the turn.
 constexpr int box_pieces = 16;
 // Rounding of the coordinates in the box: 16 units in the last place of the
 // largest coordinate, beside 1e-12 of the length for the evaluation.
@@ -100,7 +102,7 @@ Box element_box(const Element& element)
         ElementPlace a = element_place(element, 0);
         for (int p = 1; p <= box_pieces; ++p) {
             const ElementPlace b = element_place(element, p == box_pieces ? length : h * p);
-            const double turn = std::fabs(b.direction - a.direction);
+            const double turn = h * std::fmax(std::fabs(a.curvature), std::fabs(b.curvature));
             // Past pi/2 the chord bound no longer holds: every point is
             // within h of the piece's start.
             const double widen = turn <= 0.5 * pi ? 2 * h * turn : h;
