@@ -265,6 +265,8 @@ bool TempRegistry::cleared() const
 
 std::string cannot_create(const char* name, int error) { return with_reason("cannot create", name, error); }
 std::string cannot_write(const char* name, int error) { return with_reason("cannot write", name, error); }
+std::string cannot_open(const char* name, int error) { return with_reason("cannot open", name, error); }
+std::string cannot_read(const char* name, int error) { return with_reason("cannot read", name, error); }
 
 bool same_file(const FileIdentity& a, const FileIdentity& b)
 {

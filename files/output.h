@@ -105,6 +105,8 @@ bool same_file(const FileIdentity& a, const FileIdentity& b);
 // "cannot create NAME: reason", "cannot write NAME: reason".
 std::string cannot_create(const char* name, int error);
 std::string cannot_write(const char* name, int error);
+std::string cannot_open(const char* name, int error);
+std::string cannot_read(const char* name, int error);
 
 // One output being written. Unless committed, what it wrote goes away: its
 // temporary file is removed and the target stays as it was.

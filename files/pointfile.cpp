@@ -2,6 +2,7 @@
 
 #include "files/number.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace foot {
@@ -152,14 +153,23 @@ bool read_point_file(std::FILE* fp1, PointFile& points)
     return true;
 }
 
-bool read_point_file(const FileName& name, PointFile& points)
+bool read_point_file(const FileName& name, PointFile& points, int* error)
 {
-    if (name.narrow == nullptr)
+    if (name.narrow == nullptr) {
+        if (error != nullptr)
+            *error = ENOENT;
         return false;
+    }
+    errno = 0;
     std::FILE* fp1 = open_file(name, Access::read);
-    if (fp1 == nullptr)
+    if (fp1 == nullptr) {
+        if (error != nullptr)
+            *error = errno;
         return false;
+    }
     const bool ok = read_point_file(fp1, points);
+    if (!ok && error != nullptr)
+        *error = errno;
     std::fclose(fp1);
     return ok;
 }

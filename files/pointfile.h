@@ -69,7 +69,8 @@ PointFile read_points(std::string_view bytes);
 bool read_point_file(std::FILE* fp1, PointFile& points);
 
 // Opens, reads and closes the named file; false when it can't be opened or
-// read (a file that opens but can't be read counts as one that can't be opened).
-bool read_point_file(const FileName& name, PointFile& points);
+// read (a file that opens but can't be read counts as one that can't be
+// opened), with the system's reason in error when it is given.
+bool read_point_file(const FileName& name, PointFile& points, int* error = nullptr);
 
 }  // namespace foot

@@ -48,7 +48,7 @@ int point_run(const FileName& point_file, const char* parameter, std::FILE* out,
     asked.wide_name = point_file.wide;
     if (name == nullptr)
         return cannot_open(out, "(null)");
-    asked.read = read_point_file(point_file, asked.p);
+    asked.read = read_point_file(point_file, asked.p, &asked.read_error);
     if (!asked.read)
         return cannot_open(out, name);
     const PointFile& p = asked.p;
@@ -89,7 +89,7 @@ void point_picture(const PointQuestion& asked, const FileName& svg, std::FILE* e
         refuse(err, std::string("no picture ") + svg.narrow + ": " + why);
     };
     if (!asked.read)
-        return no_picture(std::string("cannot open ") + (asked.name != nullptr ? asked.name : "(null)"));
+        return no_picture(cannot_open(asked.name != nullptr ? asked.name : "(null)", asked.read_error));
     const PointFile& p = asked.p;
     const Posed posed = pose(p, asked.a);
     if (const std::string why = no_clothoid(posed, asked.name); !why.empty())

@@ -24,6 +24,7 @@ struct PointQuestion {
     const char* name = nullptr;  // the point file's, as given
     const wchar_t* wide_name = nullptr;
     bool read = false;           // the point file was opened and read
+    int read_error = 0;          // else the system's reason
     PointFile p;
     double a = 0;                // the parameter as read, its sign included
 };

@@ -9,6 +9,7 @@
 #include "solver/place.h"
 #include "solver/question.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -149,8 +150,10 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
     // The clothoid, read as the two-argument run reads it.
     const char* point_name = o.point_file.narrow != nullptr ? o.point_file.narrow : "(null)";
     PointFile points;
-    if (!read_point_file(o.point_file, points))
-        return refuse(err, std::string("cannot open ") + point_name);
+    if (o.point_file.narrow == nullptr)
+        return refuse(err, "no point file given; clothoid-foot --help tells how to use it");
+    if (int error = 0; !read_point_file(o.point_file, points, &error))
+        return refuse(err, cannot_open(point_name, error));
     // A must be a number as a whole here: a run of many points can't start
     // from a parameter read in part.
     double a = 0;
@@ -176,9 +179,10 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
 
     std::FILE* input = in;
     if (!is_standard(o.subjects)) {
+        errno = 0;
         input = open_file(o.subjects, Access::read);
         if (input == nullptr)
-            return refuse(err, std::string("cannot open ") + o.subjects.narrow);
+            return refuse(err, cannot_open(o.subjects.narrow, errno));
     }
     const char* input_name = is_standard(o.subjects) ? "standard input" : o.subjects.narrow;
     const auto close_input = [&]() {
@@ -210,8 +214,11 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
     add_header(header, o.style);
     Progress progress(err);
     sink.progress = &progress;
-    const Input got = stream(input, StreamSizes{o.read_block, o.chunk, o.jobs},
-                             [&shared, &context](const Work& w) { return context.stopped() ? Done{} : work_rows(shared, w); }, sink, header);
+    int read_error = 0;
+    const Input got = stream(
+        input, StreamSizes{o.read_block, o.chunk, o.jobs, context.stop},
+        [&shared, &context](const Work& w) { return context.stopped() ? Done{} : work_rows(shared, w); }, sink,
+        header, read_error);
     close_input();
     progress.clear();
 
@@ -223,9 +230,9 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
     const bool standard_written =
         !to_standard || (!sink.failed && std::fflush(out) == 0 && std::ferror(out) == 0);
     if (got == Input::unreadable)
-        return refuse(err, std::string("cannot open ") + input_name);
+        return refuse(err, cannot_open(input_name, read_error));
     if (got == Input::failed)
-        return refuse(err, std::string("cannot read ") + input_name);
+        return refuse(err, cannot_read(input_name, read_error));
     if (!standard_written)
         return cannot("cannot write standard output");
     std::vector<Output*> outputs;

@@ -226,8 +226,10 @@ private:
 // well. unreadable: the very first read failed (a directory, say), and
 // nothing was written; failed: a later one.
 Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Sink& sink,
-             const std::string& header)
+             const std::string& header, int& read_error)
 {
+    read_error = 0;
+    const auto stopped = [&o]() { return o.stop != nullptr && o.stop->requested(); };
     MarkDecoder marks(Wide::utf8);
     Cutter cutter(o.chunk == 0 ? 1 : o.chunk);
     std::string decoded;
@@ -240,6 +242,10 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
     // Pulls the next pieces of work from the input into ready.
     const auto pull = [&]() {
         while (ready.empty() && !ended) {
+            if (stopped()) {
+                ended = true;
+                return;
+            }
             if (!first && source.would_wait()) {
                 cutter.cut_whole(ready);
                 if (!ready.empty())
@@ -247,7 +253,10 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
                 drain();
             }
             bool failed = false;
+            errno = 0;
             const std::size_t n = source.read(block.data(), block.size(), failed);
+            if (failed)
+                read_error = errno;
             if (first) {
                 first = false;
                 if (failed) {

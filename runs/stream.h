@@ -11,6 +11,7 @@
 //   failed        a later read failed
 #pragma once
 
+#include "files/output.h"
 #include "files/subjects.h"
 #include "picture/svg.h"
 #include "runs/progress.h"
@@ -114,12 +115,14 @@ struct StreamSizes {
     std::size_t read_block;
     std::size_t chunk;
     int jobs;
+    const StopRequest* stop = nullptr;  // asked between reads and chunks; may be null
 };
 
 using Worker = std::function<Done(const Work&)>;
 
 // Reads, cuts, works and writes, the header once the first read has gone well.
+// read_error: the system's reason when a read failed.
 Input stream(std::FILE* input, const StreamSizes& sizes, const Worker& work, Sink& sink,
-             const std::string& header);
+             const std::string& header, int& read_error);
 
 }  // namespace foot

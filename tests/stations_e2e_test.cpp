@@ -109,7 +109,11 @@ TEST_P(Stations, WriteExactlyTheseBytes)
     const Outcome o = run_tool(dir, c.args);
     EXPECT_EQ(o.status, c.status);
     EXPECT_EQ(o.out, c.out);
-    EXPECT_EQ(o.err, c.err);
+    // Windows opens no directory as a file, and says so in its own words.
+    if (std::getenv("FOOT_RUNNER") != nullptr && c.err.find(": Is a directory\n") != std::string::npos)
+        EXPECT_EQ(o.err.substr(0, o.err.rfind(": ")), c.err.substr(0, c.err.rfind(": ")));
+    else
+        EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(o.temp, "an earlier answer\r\n");  // the stations run never touches it
 }
 
@@ -191,11 +195,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, Stations, testing::Values(
 
 INSTANTIATE_TEST_SUITE_P(Refusals, Stations, testing::Values(
     StationsCase{"no_point_file", along_x_clothoid, "", "", {"--stations", "nosuch.txt", "60", "s.txt"},
-                 "", "clothoid-foot: cannot open nosuch.txt\n", 1},
+                 "", "clothoid-foot: cannot open nosuch.txt: No such file or directory\n", 1},
     StationsCase{"no_arguments", along_x_clothoid, "", "", {"--stations"},
-                 "", "clothoid-foot: cannot open (null)\n", 1},
+                 "", "clothoid-foot: no point file given; clothoid-foot --help tells how to use it\n", 1},
     StationsCase{"point_file_is_a_directory", along_x_clothoid, "", "", {"--stations", ".", "60", "s.txt"},
-                 "", "clothoid-foot: cannot open .\n", 1},
+                 "", "clothoid-foot: cannot open .: Is a directory\n", 1},
     StationsCase{"no_parameter", along_x_clothoid, "", "", {"--stations", "c.txt"},
                  "", "clothoid-foot: the clothoid parameter A is missing or 0\n", 1},
     StationsCase{"zero_parameter", along_x_clothoid, "", "", {"--stations", "c.txt", "0", "s.txt"},
@@ -203,9 +207,9 @@ INSTANTIATE_TEST_SUITE_P(Refusals, Stations, testing::Values(
     StationsCase{"no_hp2", "hp1 0 0\r\n", "", "", {"--stations", "c.txt", "60", "s.txt"},
                  "", "clothoid-foot: c.txt lacks an hp1 or hp2 line with two values\n", 1},
     StationsCase{"no_subjects_file", along_x_clothoid, "", "", {"--stations", "c.txt", "60", "nosuch.txt"},
-                 "", "clothoid-foot: cannot open nosuch.txt\n", 1},
+                 "", "clothoid-foot: cannot open nosuch.txt: No such file or directory\n", 1},
     StationsCase{"subjects_is_a_directory", along_x_clothoid, "", "", {"--stations", "c.txt", "60", "."},
-                 "", "clothoid-foot: cannot open .\n", 1},
+                 "", "clothoid-foot: cannot open .: Is a directory\n", 1},
     StationsCase{"output_cannot_be_created", along_x_clothoid, "", "",
                  {"--stations", "-o", "nosuch/out.csv", "c.txt", "60", "s.txt"},
                  "", "clothoid-foot: cannot create nosuch/out.csv: No such file or directory\n", 1},
@@ -446,7 +450,7 @@ TEST(Picture, OneThatCantBeWrittenChangesNothingElse)
     o = run_tool(dir, {"--svg", "q.svg", "nosuch.txt", "100"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "cannot open : nosuch.txt\r\n");
-    EXPECT_EQ(o.err, "clothoid-foot: no picture q.svg: cannot open nosuch.txt\n");
+    EXPECT_EQ(o.err, "clothoid-foot: no picture q.svg: cannot open nosuch.txt: No such file or directory\n");
     EXPECT_FALSE(dir.exists("q.svg"));
 }
 

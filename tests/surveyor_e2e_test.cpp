@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, Survey, testing::Values(
                "name,y,x,station,offset,foot_y,foot_x,feet,status,reached\n"
                "P1,-5000,30000,30.531,-3.715,-1315.949,30479.628,1,answer,1\n", "", 0},
     SurveyCase{"double_dash_ends_options", "", {"--stations", "--", "c.txt", "60", "--all"}, "",
-               "clothoid-foot: cannot open --all\n", 1},
+               "clothoid-foot: cannot open --all: No such file or directory\n", 1},
     SurveyCase{"columns_in_capitals_with_spaces", "5000 30000 9\n", {"--stations", "--columns", "Y, X, Z", "c.txt", "60", "s.txt"},
                header + ",5000,30000," + p1_row_tail, "", 0},
     SurveyCase{"value_to_a_flag", "", {"--stations", "--all=1", "c.txt", "60"}, "",
