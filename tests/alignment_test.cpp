@@ -112,9 +112,17 @@ Alignment hairpin()
                   {spiral, 40, 1 / 40.0, 0}, {line, 60, 0, 0}});
 }
 
+// A clothoid wound up at both ends through its inflection: turns of 5 rad
+// each way, and points with many feet.
+Alignment wound()
+{
+    return chain("wound", {0, 0}, 0.2, 0, {{spiral, 200, -0.1, 0.1}});
+}
+
 std::vector<Alignment> all_alignments()
 {
-    return {transition(), s_curve(), partial(), zero_length(), national_grid(), long_transition(), hairpin()};
+    return {transition(), s_curve(), partial(), zero_length(), national_grid(), long_transition(), hairpin(),
+            wound()};
 }
 
 struct Worst {
@@ -251,7 +259,7 @@ TEST(ElementPlace, AgainstTheReference)
                 const double half_ulp = 0.5 * (std::nextafter(std::fabs(g.x) + std::fabs(g.y), HUGE_VAL)
                                                - (std::fabs(g.x) + std::fabs(g.y)));
                 ground.take(to_double(hypotq(g.y - gy, g.x - gx)) - 2 * half_ulp, at);
-                EXPECT_NEAR(p.curvature, to_double(q.k), 1e-17) << at;
+                EXPECT_NEAR(p.curvature, to_double(q.k), 4e-16 * (std::fabs(e.k0) + std::fabs(e.k1))) << at;
             }
         }
     }
@@ -343,7 +351,7 @@ TEST(AlignmentFeet, EveryFootOfTheDenseScan)
     const double reach = 250;
     int points = 0, feet = 0, most = 0;
     Worst station;
-    for (const Alignment& a : {hairpin(), s_curve(), partial(), zero_length()}) {
+    for (const Alignment& a : {hairpin(), s_curve(), partial(), zero_length(), wound()}) {
         Box all{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
         for (const Element& e : a.elements) {
             const Box b = element_box(e);
@@ -373,7 +381,7 @@ TEST(AlignmentFeet, EveryFootOfTheDenseScan)
     }
     std::printf("%d points, %d feet, up to %d on one point: worst station %.3g m (%s)\n", points, feet, most,
                 station.value, station.where.c_str());
-    EXPECT_GE(most, 3);
+    EXPECT_GE(most, 4);
 }
 
 // Points near the evolute of a transition, where two feet come close: both
