@@ -25,12 +25,12 @@ std::vector<ElementCheck> check_alignment(const Alignment& alignment)
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const Element& e = elements[i];
         const ElementPlace end = element_end(e);
-        const double k1 = e.kind == ElementKind::arc ? e.k0 : e.k1;
-        ElementCheck c{e.number,     e.kind,        written_station(alignment, e.station),
-                       e.length,     radius(e.k0),  radius(e.kind == ElementKind::line ? 0 : k1),
-                       e.start,      ground_point(e, end), std::nullopt, std::nullopt};
-        if (e.kind == ElementKind::line)
-            c.radius_start = std::nullopt;
+        // Curvature at the two ends, by the element's kind.
+        const double k_start = e.kind == ElementKind::line ? 0 : e.k0;
+        const double k_end = e.kind == ElementKind::clothoid ? e.k1 : k_start;
+        ElementCheck c{e.number,         e.kind,         written_station(alignment, e.station),
+                       e.length,         radius(k_start), radius(k_end),
+                       e.start,          ground_point(e, end), std::nullopt, std::nullopt};
         if (e.written_end) {
             const double dy = (e.written_end->y - e.start.y) - end.dy;
             const double dx = (e.written_end->x - e.start.x) - end.dx;
