@@ -100,7 +100,7 @@ int sign_beside(const Node& n, int side, int sigma)
     if (g < 0)
         return -1;
     if (dg == 0)
-        return 1;  // a double zero of G is a minimum: G'' = h sign(h) > 0 there
+        return 1;  // a double zero of G is a minimum: n = R there, so G'' = |c| |R| > 0
     return (dg > 0 ? 1 : -1) * side;
 }
 
@@ -141,7 +141,7 @@ void narrow(Probe& p, const Node& a, const Node& b)
     const int sign_a = sign_beside(a, 1, 1);
     double lo = a.s, hi = b.s;
     const double tiny = newton_ulps * p.e.length;
-    // The first step from the end nearer its zero by the chord.
+    // The first step from the middle of the bracket.
     double s = 0.5 * (lo + hi);
     Node node = p.at(s);
     for (int step = 0; step < newton_limit; ++step) {
