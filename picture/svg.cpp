@@ -432,7 +432,8 @@ void Svg::legend()
     label(bu, bv, "small", text, 0, -8);
     out_ += "</g>\n";
     // The axes: +x to the right, +y up.
-    const double au = box_.u1 - 60 * px_, av = box_.v1 + 62 * px_;
+    // Room for "+y east" on the right when the axes are named on the ground.
+    const double au = box_.u1 - (ground_ == FrameKind::survey ? 80 : 60) * px_, av = box_.v1 + 62 * px_;
     out_ += "<g class=\"axes\">";
     line(au, av, au + 30 * px_, av, "curve");
     line(au, av, au, av - 30 * px_, "curve");

@@ -129,3 +129,48 @@ TEST(Picture, ExtremesStayWellFormed)
 }
 
 }  // namespace
+
+namespace {
+
+// Surveyors' files: x north, y east. The picture is drawn north up: the foot
+// stands at (y, -x) from the start, and the curve bends the other way.
+TEST(Picture, SurveyFrameIsDrawnNorthUp)
+{
+    Picture picture = worked_picture();
+    picture.frame = FrameKind::survey;
+    add(picture, "hp3", 30000, 5000);
+    const std::string svg = svg_text(picture);
+    const PlacedFoot& foot = picture.shots[0].placed.feet[0];
+    const std::size_t marker = svg.find("<circle class=\"foot reached\"", svg.find("<g class=\"shot\">"));
+    ASSERT_NE(marker, std::string::npos);
+    EXPECT_NEAR(attribute(svg, marker, "cx"), foot.y - 1000, 20);
+    EXPECT_NEAR(attribute(svg, marker, "cy"), -(foot.x - 2000), 20);
+    EXPECT_NE(svg.find(">28.148</text>", marker), std::string::npos);
+    EXPECT_NE(svg.find("bending right of the direction of travel on the ground, north up"), std::string::npos);
+    EXPECT_NE(svg.find(">+x north</text>"), std::string::npos);
+}
+
+// Names no XML can carry as they are: control characters, U+FFFE, U+FFFF,
+// bytes that are neither UTF-8 nor Shift_JIS. Each is drawn as U+FFFD, and
+// the text stays valid UTF-8 without a control character.
+TEST(Picture, EveryNameIsCharactersXmlCanCarry)
+{
+    Picture picture = worked_picture();
+    const std::string names[] = {"a\x01" "b", "\xEF\xBF\xBF", "\xEF\xBF\xBE" "c", "\x80\xFF", "x\x7F",
+                                 "tab\tkept"};
+    for (const std::string& name : names)
+        add(picture, name, 30000, 5000);
+    const std::string svg = svg_text(picture);
+    for (std::size_t i = 0; i < svg.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(svg[i]);
+        ASSERT_FALSE(c < 0x20 && c != '\n' && c != '\t') << i;
+        ASSERT_FALSE(c == 0xEF && i + 2 < svg.size() && svg[i + 1] == '\xBF'
+                     && (svg[i + 2] == '\xBE' || svg[i + 2] == '\xBF')) << i;
+    }
+    EXPECT_NE(svg.find(">a\xEF\xBF\xBD" "b</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">\xEF\xBF\xBD" "c</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">tab\tkept</text>"), std::string::npos);
+    EXPECT_EQ(name_as_utf8(svg), svg);  // valid UTF-8 throughout
+}
+
+}  // namespace
