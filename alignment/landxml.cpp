@@ -1,10 +1,12 @@
 #include "alignment/landxml.h"
 
+#include "files/output.h"
 #include "geometry/geometry.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -461,10 +463,12 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
 
 LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name)
 {
+    errno = 0;
     std::FILE* f = open_file(file, Access::read);
     if (f == nullptr)
-        return LandXmlRead{{}, std::string(file.narrow) + ": cannot open"};
+        return LandXmlRead{{}, cannot_open(file.narrow, errno)};
     std::string bytes;
+    errno = 0;
     char block[65536];
     for (;;) {
         const std::size_t got = std::fread(block, 1, sizeof block, f);
@@ -472,10 +476,10 @@ LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> n
         if (got < sizeof block)
             break;
     }
-    const bool failed = std::ferror(f) != 0;
+    const int failed = std::ferror(f) != 0 ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(f);
-    if (failed)
-        return LandXmlRead{{}, std::string(file.narrow) + ": cannot read"};
+    if (failed != 0)
+        return LandXmlRead{{}, cannot_read(file.narrow, failed)};
     return read_landxml_bytes(bytes, file.narrow, name);
 }
 

@@ -24,7 +24,9 @@
 // of each element is kept for the checking report.
 //
 // With a name, only the first alignment of that name is read; without, every
-// one. Refused, in one line that begins with the file's name: bytes that are
+// one. A file that can't be opened or read is "cannot open NAME: reason" (or
+// cannot read), as every run says it. Refused, in one line that begins with
+// the file's name: bytes that are
 // not well-formed XML (with the line and pugixml's reason), no alignment, no
 // alignment of the name, an element that isn't a line, arc or clothoid, and
 // an element that lacks what it needs or holds what can't be (naming the

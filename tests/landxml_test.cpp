@@ -357,5 +357,6 @@ TEST(LandXml, FromAFile)
     EXPECT_EQ(r.model.alignments.size(), 1u);
     std::remove(path.c_str());
     const LandXmlRead missing = read_landxml(FileName{path.c_str()}, std::nullopt);
-    EXPECT_EQ(missing.error, path + ": cannot open");
+    EXPECT_EQ(missing.error, "cannot open " + path + ": No such file or directory");
+    EXPECT_EQ(read_landxml(FileName{"."}, std::nullopt).error.substr(0, 15), "cannot read .: ");
 }
