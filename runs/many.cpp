@@ -1,0 +1,157 @@
+#include "runs/many.h"
+
+#include "runs/progress.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace foot {
+
+std::string find_outputs(const ManyLines& m, std::FILE* in, OutputTargets& targets)
+{
+    OutputTarget& csv = targets.csv;
+    OutputTarget& svg = targets.svg;
+    struct Given {
+        const char* option;
+        const FileName& name;
+        OutputTarget& target;
+    };
+    const Given outputs[] = {{"-o", m.output, csv}, {"--svg", m.svg, svg}};
+    for (const Given& g : outputs) {
+        if (g.name.narrow == nullptr)
+            continue;
+        g.target = find_target(g.name);
+        if (g.target.error != 0)
+            return cannot_create(g.name.narrow, g.target.error);
+    }
+    struct Source {
+        std::string what;
+        FileIdentity identity;
+    };
+    std::vector<Source> inputs;
+    for (const NamedInput& input : m.inputs)
+        inputs.push_back(Source{input.what, identify(input.name)});
+    inputs.push_back(is_standard_input(m.subjects)
+                         ? Source{"the subjects file (standard input)", identify(in)}
+                         : Source{std::string("the subjects file ") + m.subjects.narrow, identify(m.subjects)});
+    const auto replaced = [](const FileName& name, const OutputTarget& t) {
+        return name.narrow != nullptr && t.placing == Placing::replace;
+    };
+    for (const Given& g : outputs) {
+        if (!replaced(g.name, g.target))
+            continue;
+        for (const Source& input : inputs)
+            if (same_file(g.target.identity, input.identity))
+                return std::string(g.option) + " " + g.name.narrow + " is " + input.what;
+    }
+    if (replaced(m.output, csv) && replaced(m.svg, svg) && same_file(csv.identity, svg.identity))
+        return std::string("-o ") + m.output.narrow + " and --svg " + m.svg.narrow + " are one file";
+    return {};
+}
+
+namespace {
+
+// One summary of the bad lines on err; status 1 when no line gave a point.
+int summarise(const Tally& tally, std::FILE* err)
+{
+    if (tally.bad_lines == 0)
+        return 0;
+    std::fprintf(err, "clothoid-foot: %lld %s, %lld bad %s\n", tally.points, tally.points == 1 ? "point" : "points",
+                 tally.bad_lines, tally.bad_lines == 1 ? "line" : "lines");
+    for (const BadLine& bad : tally.first_bad)
+        std::fprintf(err, "clothoid-foot: line %lld: %s\n", bad.line, bad.why.c_str());
+    if (tally.bad_lines > static_cast<long long>(tally.first_bad.size()))
+        std::fprintf(err, "clothoid-foot: and %lld more\n",
+                     tally.bad_lines - static_cast<long long>(tally.first_bad.size()));
+    std::fflush(err);
+    return tally.points == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int refuse(std::FILE* err, const std::string& line)
+{
+    std::fprintf(err, "clothoid-foot: %s\n", line.c_str());
+    std::fflush(err);
+    return 1;
+}
+
+bool is_standard_input(const FileName& name)
+{
+    return name.narrow == nullptr || std::strcmp(name.narrow, "-") == 0;
+}
+
+int run_many(const ManyLines& m, const OutputTargets& targets, const Worker& work, Picture* picture,
+             std::FILE* in, std::FILE* out, std::FILE* err, const RunContext& context)
+{
+    const OutputTarget& csv_target = targets.csv;
+    const OutputTarget& svg_target = targets.svg;
+
+    std::FILE* input = in;
+    if (!is_standard_input(m.subjects)) {
+        errno = 0;
+        input = open_file(m.subjects, Access::read);
+        if (input == nullptr)
+            return refuse(err, cannot_open(m.subjects.narrow, errno));
+    }
+    const char* input_name = is_standard_input(m.subjects) ? "standard input" : m.subjects.narrow;
+    const auto close_input = [&]() {
+        if (input != in)
+            std::fclose(input);
+    };
+
+    // Each output under a temporary name until both are complete.
+    Output csv, svg;
+    Sink sink{out};
+    sink.picture = picture;
+    if (m.output.narrow != nullptr) {
+        if (!csv.open(csv_target, context.temps)) {
+            close_input();
+            return refuse(err, csv.error());
+        }
+        sink.file = csv.file();
+    }
+    const auto cannot = [err](const std::string& line) {
+        std::fprintf(err, "clothoid-foot: %s\n", line.c_str());
+        std::fflush(err);
+        return 255;
+    };
+
+    Progress progress(err);
+    sink.progress = &progress;
+    int read_error = 0;
+    const Input got = stream(
+        input, StreamSizes{m.read_block, m.chunk, m.jobs, context.stop},
+        [&work, &context](const Work& w) { return context.stopped() ? Done{} : work(w); }, sink, m.header,
+        read_error);
+    close_input();
+    progress.clear();
+
+    // An incomplete output goes: each Output not committed removes its
+    // temporary file.
+    if (context.stopped())
+        return cannot("stopped");
+    const bool to_standard = m.output.narrow == nullptr;
+    const bool standard_written =
+        !to_standard || (!sink.failed && std::fflush(out) == 0 && std::ferror(out) == 0);
+    if (got == Input::unreadable)
+        return refuse(err, cannot_open(input_name, read_error));
+    if (got == Input::failed)
+        return refuse(err, cannot_read(input_name, read_error));
+    if (!standard_written)
+        return cannot("cannot write standard output");
+    std::vector<Output*> outputs;
+    if (!to_standard)
+        outputs.push_back(&csv);
+    if (picture != nullptr && !sink.failed) {
+        if (!svg.open(svg_target, context.temps))
+            return cannot(svg.error());
+        svg.put(svg_text(*picture));
+        outputs.push_back(&svg);
+    }
+    if (std::string why; !commit_together(outputs, why))
+        return cannot(why);
+    return summarise(sink.tally, err);
+}
+
+}  // namespace foot

@@ -1,0 +1,66 @@
+// What every run over many lines shares, once it knows its curve: its
+// outputs found and checked before anything is read, the lines streamed
+// through its worker, the rows and the picture put in place together, and
+// the summary of the bad lines.
+//
+//   run_many(...)   returns the exit status
+//   -------------   ----------------------------------------------------------
+//   0               every row written; at least one line gave a point, or
+//                   none was bad
+//   1               an output can't be created or would replace an input or
+//                   the other output; the input can't be opened or read; or
+//                   every row written and every line read was bad
+//   255             a write failed, or a signal stopped the run; the -o file
+//                   and the picture are then left as they were
+#pragma once
+
+#include "files/open.h"
+#include "files/output.h"
+#include "picture/svg.h"
+#include "runs/stream.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace foot {
+
+// A file the outputs may not replace, and how a message names it.
+struct NamedInput {
+    std::string what;  // "the point file c.txt"
+    FileName name;
+};
+
+struct ManyLines {
+    FileName subjects{nullptr};  // null or "-": standard input
+    FileName output{nullptr};    // null: standard output
+    FileName svg{nullptr};       // null: no picture
+    std::vector<NamedInput> inputs;
+    std::string header;  // written once the first read went well
+    std::size_t read_block = 1 << 16;
+    std::size_t chunk = 1 << 17;
+    int jobs = 1;
+};
+
+// Where the outputs go, found before anything is read.
+struct OutputTargets {
+    OutputTarget csv, svg;
+};
+
+// The outputs of many, each neither an input nor the other output when it
+// is a regular file (or none yet): empty, or the line that says why not.
+std::string find_outputs(const ManyLines& many, std::FILE* in, OutputTargets& targets);
+
+// picture: where the worker's points collect for the picture, or null when
+// none is drawn; its text is made once every row is written.
+int run_many(const ManyLines& many, const OutputTargets& targets, const Worker& work, Picture* picture,
+             std::FILE* in, std::FILE* out, std::FILE* err, const RunContext& context);
+
+// One line on err; status 1.
+int refuse(std::FILE* err, const std::string& line);
+
+bool is_standard_input(const FileName& name);
+
+}  // namespace foot
