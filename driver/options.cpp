@@ -82,6 +82,10 @@ constexpr OptionSpec option_table[] = {
     {"--scale", Takes::value, Scope::clothoid_points},
     {"--start-station", Takes::value, Scope::clothoid_points},
     {"--frame", Takes::value, Scope::clothoid_points},
+    {"--elements", Takes::nothing, Scope::starts_elements},
+    {"--alignment", Takes::value, Scope::alignment},
+    {"--name", Takes::value, Scope::alignment},
+    {"--max-offset", Takes::value, Scope::alignment},
 };
 
 const OptionSpec* find_option(std::string_view name)
@@ -297,6 +301,7 @@ Options parse_options(int argc, const char* const* argv)
                 fail("--max-offset needs a positive number, not " + std::string(text));
             else
                 o.max_offset = *v;
+            o.max_offset_given = true;
         }
     }
     for (; i < argc && argv[i] != nullptr; ++i)
@@ -307,6 +312,19 @@ Options parse_options(int argc, const char* const* argv)
     o.style.decimal = o.decimal;
     if (run_only != nullptr && !stations && !elements)
         fail(std::string(run_only) + " is an option of the stations run (--stations)");
+    if (elements) {
+        // Checking a file writes rows of elements: the options of rows and of one alignment.
+        for (const std::string& given : o.given_options)
+            if (given != "--elements" && given != "--name" && given != "-o" && given != "--output"
+                && given != "--exact" && given != "--delimiter" && given != "--decimal-comma"
+                && given != "--excel" && given != "--no-header" && given != "--help" && given != "-h"
+                && given != "--version")
+                fail(given + " doesn't apply to --elements");
+    }
+    if (stations && !o.alignment.given() && (o.name.given() || o.max_offset_given))
+        fail(std::string(o.name.given() ? "--name" : "--max-offset") + " needs --alignment");
+    if (stations && o.alignment.given() && !o.clothoid_only.empty())
+        fail(o.clothoid_only.front() + " doesn't apply to an alignment: its file fixes the units, the frame and the stations");
     if (stations && elements)
         fail("--stations and --elements are two runs; give one");
     if (help)

@@ -17,8 +17,9 @@
 //   --version                                  version
 //   a bad option or value, or an option of a   refused (error says which)
 //     run without the option that starts it
-//   --stations                                 stations
-//   --elements                                 elements
+//   --stations                                 stations (--alignment: against
+//                                                alignments)
+//   --elements                                 elements (checking a file)
 //   otherwise                                  point_run
 #pragma once
 
@@ -52,6 +53,7 @@ struct Options {
     DecimalMark decimal = DecimalMark::point;
     double scale = 1000;
     double max_offset = 1000;
+    bool max_offset_given = false;
     bool excel = false;
     // Options given that not every run takes, for a run to refuse.
     std::vector<std::string> clothoid_only;  // --scale, --frame, --start-station

@@ -2,6 +2,8 @@
 
 #include "driver/options.h"
 #include "files/open.h"
+#include "runs/alignment_run.h"
+#include "runs/elements_run.h"
 #include "runs/point_run.h"
 #include "runs/stations.h"
 
@@ -46,9 +48,61 @@ const char* text_of(const CommandLine& command, const Arg& arg)
     return arg.given() ? command.argv[arg.index] + arg.offset : nullptr;
 }
 
+int cores()
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+// clothoid-foot --stations [OPTIONS] --alignment FILE [--name NAME] [SUBJECTS]
+int alignment_stations(const CommandLine& command, const Options& options, const Streams& io,
+                       const RunContext& context)
+{
+    const std::vector<int>& at = options.positional;
+    if (at.size() > 1)
+        return refuse(io.err, std::string("unexpected argument ") + command.argv[at[1]]
+                                  + " (with --alignment the only argument is SUBJECTS)");
+    if (options.svg.given())
+        return refuse(io.err, "--svg draws no alignment");
+    AlignmentRunOptions o;
+    o.alignment_file = file_name(command, options.alignment);
+    o.name = text_of(command, options.name);
+    o.max_offset = options.max_offset;
+    o.subjects = file_name(command, at.empty() ? 0 : at[0]);
+    o.output = file_name(command, options.output);
+    o.style = options.style;
+    o.excel_mark = options.excel;
+    o.reading.delimiter = options.delimiter;
+    o.reading.decimal = options.decimal;
+    if (options.columns.given()) {
+        const std::string wrong = parse_columns(text_of(command, options.columns), o.reading.layout);
+        if (!wrong.empty())
+            return refuse(io.err, wrong);
+    }
+    o.jobs = options.jobs > 0 ? options.jobs : cores();
+    return alignment_run(o, io.in, io.out, io.err, context);
+}
+
+// clothoid-foot --elements [OPTIONS] FILE
+int elements(const CommandLine& command, const Options& options, const Streams& io, const RunContext& context)
+{
+    const std::vector<int>& at = options.positional;
+    if (at.size() > 1)
+        return refuse(io.err, std::string("unexpected argument ") + command.argv[at[1]]);
+    ElementsRunOptions o;
+    o.file = file_name(command, at.empty() ? 0 : at[0]);
+    o.name = text_of(command, options.name);
+    o.output = file_name(command, options.output);
+    o.style = options.style;
+    o.excel_mark = options.excel;
+    return elements_run(o, io.out, io.err, context);
+}
+
 // clothoid-foot --stations [OPTIONS] POINTFILE A [SUBJECTS]
 int stations(const CommandLine& command, const Options& options, const Streams& io, const RunContext& context)
 {
+    if (options.alignment.given())
+        return alignment_stations(command, options, io, context);
     const std::vector<int>& at = options.positional;
     if (at.size() > 3)
         return refuse(io.err, std::string("unexpected argument ") + command.argv[at[3]]);
@@ -97,7 +151,7 @@ int run(const CommandLine& command, const Streams& io, const RunContext& context
     case Mode::stations:
         return stations(command, options, io, context);
     case Mode::elements:
-        return refuse(io.err, "--elements is not built");
+        return elements(command, options, io, context);
     case Mode::point_run:
         break;
     }

@@ -164,8 +164,9 @@ TEST(LandXml, RoundTripInEveryNamespace)
         }
         for (const ElementCheck& e : check_alignment(a)) {
             EXPECT_LT(*e.misfit, 1e-6) << c.name << " " << e.number;
-            if (e.gap)
+            if (e.gap) {
                 EXPECT_LT(*e.gap, 1e-6) << c.name << " " << e.number;
+            }
         }
     }
 }

@@ -1,0 +1,326 @@
+#include "runs/alignment_run.h"
+
+#include "alignment/alignment_feet.h"
+#include "alignment/element.h"
+#include "alignment/landxml.h"
+#include "alignment/stations.h"
+#include "runs/many.h"
+#include "runs/stream.h"
+
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace foot {
+
+namespace {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+using IndexPoint = bg::model::point<double, 2, bg::cs::cartesian>;  // (x, y)
+using IndexBox = bg::model::box<IndexPoint>;
+// An element's box, and which alignment and element it is.
+using Entry = std::pair<IndexBox, std::pair<std::size_t, std::size_t>>;
+// 16 entries a node: the quadratic split's usual size, and a tree of 10,000
+// elements three levels deep.
+using Index = bgi::rtree<Entry, bgi::quadratic<16>>;
+
+struct Track {
+    const Alignment* alignment;
+    GroundPoint start, end;  // of the first and the last element
+};
+
+struct Shared {
+    std::vector<Track> tracks;
+    Index index;
+    double reach;
+    Reading reading;
+    RowStyle style;
+};
+
+// The nearest foot of all: nearer first, then the lower station, then the
+// alignment first in the file.
+struct Found {
+    std::size_t track;
+    AlignmentFoot foot;
+    double distance;
+};
+
+bool before(const Found& a, const Found& b)
+{
+    if (a.distance != b.distance)
+        return a.distance < b.distance;
+    if (a.foot.station != b.foot.station)
+        return a.foot.station < b.foot.station;
+    return a.track < b.track;
+}
+
+double distance(GroundPoint a, GroundPoint b)
+{
+    const double dy = a.y - b.y, dx = a.x - b.x;
+    const double d = std::sqrt(dy * dy + dx * dx);
+    return std::isfinite(d) && d > 1e-150 ? d : std::hypot(dy, dx);
+}
+
+const char* status_of(Whereabouts where)
+{
+    switch (where) {
+    case Whereabouts::before_start:
+        return "before-start";
+    case Whereabouts::after_end:
+        return "after-end";
+    case Whereabouts::no_foot:
+        return "no-foot";
+    case Whereabouts::far:
+    case Whereabouts::feet:
+        break;
+    }
+    return "far";
+}
+
+struct PointRows {
+    std::vector<Found> feet;  // every foot, in order of alignment and station
+    int nearest = -1;         // index in feet of the row's foot
+    const char* status = "far";
+    std::optional<std::size_t> track;  // the alignment that decides a status without a foot
+};
+
+PointRows place_point(const Shared& s, GroundPoint p)
+{
+    PointRows rows;
+    // Candidates: elements whose box meets the square of side 2 D around P.
+    const double d = s.reach;
+    const IndexBox around(IndexPoint(p.x - d, p.y - d), IndexPoint(p.x + d, p.y + d));
+    std::vector<std::vector<std::size_t>> near(s.tracks.size());
+    s.index.query(bgi::intersects(around), boost::make_function_output_iterator([&near](const Entry& e) {
+                      near[e.second.first].push_back(e.second.second);
+                  }));
+    std::optional<std::pair<double, std::size_t>> ends;  // nearest start or end deciding a status
+    Whereabouts ends_where = Whereabouts::far;
+    bool no_foot = false;
+    for (std::size_t t = 0; t < s.tracks.size(); ++t) {
+        if (near[t].empty())
+            continue;
+        std::sort(near[t].begin(), near[t].end());
+        const AlignmentFeet found = alignment_feet(*s.tracks[t].alignment, p, d, near[t]);
+        for (const AlignmentFoot& f : found.feet)
+            rows.feet.push_back(Found{t, f, std::fabs(f.offset)});
+        if (found.where == Whereabouts::before_start || found.where == Whereabouts::after_end) {
+            const GroundPoint end = found.where == Whereabouts::before_start ? s.tracks[t].start : s.tracks[t].end;
+            const double away = distance(p, end);
+            if (!ends || away < ends->first) {
+                ends = std::make_pair(away, t);
+                ends_where = found.where;
+            }
+        }
+        no_foot = no_foot || found.where == Whereabouts::no_foot;
+    }
+    if (!rows.feet.empty()) {
+        int best = 0;
+        for (int i = 1; i < static_cast<int>(rows.feet.size()); ++i)
+            if (before(rows.feet[i], rows.feet[best]))
+                best = i;
+        rows.nearest = best;
+        rows.status = rows.feet[best].foot.kind == FootKind::centre ? "centre" : "answer";
+        const AlignmentFoot& f = rows.feet[best].foot;
+        if (!std::isfinite(f.station) || !std::isfinite(f.offset) || !std::isfinite(f.point.y)
+            || !std::isfinite(f.point.x))
+            rows.status = "not-finite";
+        return rows;
+    }
+    if (ends) {
+        rows.status = status_of(ends_where);
+        rows.track = ends->second;
+    } else {
+        rows.status = no_foot ? "no-foot" : "far";
+    }
+    return rows;
+}
+
+void add_foot_fields(std::string& out, const Shared& s, const Found* found)
+{
+    const char d = s.style.delimiter;
+    if (found == nullptr) {
+        out.append(4, d);
+        return;
+    }
+    const AlignmentFoot& f = found->foot;
+    add_number(out, s.style, written_station(*s.tracks[found->track].alignment, f.station));
+    out.push_back(d);
+    add_number(out, s.style, f.offset);
+    out.push_back(d);
+    add_number(out, s.style, f.point.y);
+    out.push_back(d);
+    add_number(out, s.style, f.point.x);
+    out.push_back(d);
+}
+
+void add_rows(std::string& out, const Shared& s, const SubjectLine& subject, const PointRows& rows)
+{
+    const char d = s.style.delimiter;
+    // nearest: the row the plain run gives; it carries the point's status.
+    const auto row = [&](const Found* found, std::optional<std::size_t> track, bool nearest) {
+        add_text(out, s.style, subject.name);
+        out.push_back(d);
+        out.append(subject.y_text);
+        out.push_back(d);
+        out.append(subject.x_text);
+        out.push_back(d);
+        add_foot_fields(out, s, found);
+        add_integer(out, static_cast<long long>(rows.feet.size()));
+        out.push_back(d);
+        out.append(nearest || found == nullptr ? rows.status
+                                               : found->foot.kind == FootKind::centre ? "centre" : "answer");
+        out.push_back(d);
+        if (track)
+            add_text(out, s.style, s.tracks[*track].alignment->name);
+        out.push_back(d);
+        if (found != nullptr)
+            add_integer(out, found->foot.number);
+        if (s.style.rows == Rows::one_per_foot) {
+            out.push_back(d);
+            out.push_back(nearest ? '1' : '0');
+        }
+        end_row(out, s.style);
+    };
+    if (s.style.rows == Rows::one_per_foot && !rows.feet.empty()) {
+        for (int i = 0; i < static_cast<int>(rows.feet.size()); ++i)
+            row(&rows.feet[i], rows.feet[i].track, i == rows.nearest);
+        return;
+    }
+    if (rows.nearest >= 0) {
+        const Found& f = rows.feet[rows.nearest];
+        row(&f, f.track, true);
+        return;
+    }
+    row(nullptr, rows.track, false);
+}
+
+void add_bad_row(std::string& out, const RowStyle& style, long long line)
+{
+    add_integer(out, line);
+    out.append(8, style.delimiter);
+    out.append("bad-line");
+    out.append(style.rows == Rows::one_per_foot ? 3 : 2, style.delimiter);
+    end_row(out, style);
+}
+
+Done work_rows(const Shared& s, const Work& w)
+{
+    Done done;
+    std::string& out = done.rows;
+    out.reserve(w.text.size() * 3 + 64);
+    std::string scratch;
+    long long number = w.first_line;
+    std::size_t pos = 0;
+    while (pos < w.text.size()) {
+        const NextLine next = next_line(w.text, pos);
+        const std::string_view line = next.line;
+        pos = next.next;
+        const long long this_line = number++;
+        if (line.size() > longest_line) {
+            done.bad_line(this_line, Why::overlong, {});
+            add_bad_row(out, s.style, this_line);
+            continue;
+        }
+        if (this_line == w.header_line && is_header(line, s.reading))
+            continue;
+        const SubjectLine subject = read_subject_line(line, s.reading, scratch);
+        if (subject.kind == LineKind::skip)
+            continue;
+        if (subject.kind == LineKind::bad) {
+            done.bad_line(this_line, subject.why, describe_bad_line(subject));
+            add_bad_row(out, s.style, this_line);
+            continue;
+        }
+        ++done.points;
+        add_rows(out, s, subject, place_point(s, GroundPoint{subject.y, subject.x}));
+    }
+    if (w.overlong_line != 0) {
+        done.bad_line(w.overlong_line, Why::overlong, {});
+        add_bad_row(out, s.style, w.overlong_line);
+    }
+    return done;
+}
+
+void add_alignment_header(std::string& out, const RowStyle& style)
+{
+    if (style.header == Header::left_out)
+        return;
+    bool first = true;
+    for (const char* word : {"name", "y", "x", "station", "offset", "foot_y", "foot_x", "feet", "status",
+                             "alignment", "element"}) {
+        if (!first)
+            out.push_back(style.delimiter);
+        first = false;
+        out.append(word);
+    }
+    if (style.rows == Rows::one_per_foot) {
+        out.push_back(style.delimiter);
+        out.append("nearest");
+    }
+    end_row(out, style);
+}
+
+}  // namespace
+
+int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, std::FILE* err,
+                  const RunContext& context)
+{
+    const char* file = o.alignment_file.narrow != nullptr ? o.alignment_file.narrow : "(null)";
+    ManyLines many;
+    many.subjects = o.subjects;
+    many.output = o.output;
+    many.inputs.push_back(NamedInput{std::string("the alignment file ") + file, o.alignment_file});
+    OutputTargets targets;
+    if (const std::string why = find_outputs(many, in, targets); !why.empty())
+        return refuse(err, why);
+
+    const std::optional<std::string_view> name =
+        o.name != nullptr ? std::optional<std::string_view>(o.name) : std::nullopt;
+    const LandXmlRead read = read_landxml(o.alignment_file, name);
+    if (!read.error.empty())
+        return refuse(err, read.error);
+
+    Shared shared{{}, Index(), o.max_offset, o.reading, o.style};
+    std::vector<Entry> entries;
+    for (const Alignment& a : read.model.alignments) {
+        const std::size_t t = shared.tracks.size();
+        Track track{&a, {}, {}};
+        if (!a.elements.empty()) {
+            const Element& first = a.elements.front();
+            const Element& last = a.elements.back();
+            track.start = first.start;
+            track.end = ground_point(last, element_end(last));
+        }
+        shared.tracks.push_back(track);
+        for (std::size_t i = 0; i < a.elements.size(); ++i) {
+            const Box b = element_box(a.elements[i]);
+            entries.push_back(Entry{IndexBox(IndexPoint(b.x_min, b.y_min), IndexPoint(b.x_max, b.y_max)),
+                                    std::make_pair(t, i)});
+        }
+    }
+    // Packed in one go: a balanced tree, built once and only read by the
+    // threads.
+    shared.index = Index(entries.begin(), entries.end());
+
+    if (o.excel_mark)
+        many.header = "\xEF\xBB\xBF";
+    add_alignment_header(many.header, o.style);
+    many.read_block = o.read_block;
+    many.chunk = o.chunk;
+    many.jobs = o.jobs;
+    return run_many(many, targets, [&shared](const Work& w) { return work_rows(shared, w); }, nullptr, in, out,
+                    err, context);
+}
+
+}  // namespace foot

@@ -1,0 +1,61 @@
+// The stations run against whole alignments read from LandXML: every point
+// of SUBJECTS placed on the nearest of them, a CSV row for each.
+//
+//   clothoid-foot --stations [OPTIONS] --alignment FILE [--name NAME]
+//                 [--max-offset D] [SUBJECTS]
+//
+//   name,y,x,station,offset,foot_y,foot_x,feet,status,alignment,element[,nearest]
+//
+// Feet are searched within D of the point (default 1000 in the file's unit),
+// on the alignment named, or on every alignment of the file. The row gives
+// the nearest foot; ties go to the lower station, then to the alignment
+// first in the file. feet counts every foot within D.
+//
+//   status        when
+//   ------------  ----------------------------------------------------------
+//   answer        a foot within D
+//   centre        the nearest foot is an arc's centre case: the point is the
+//                 centre, every point of the arc as near; the arc's first point
+//   before-start  no foot; behind the first element's start normal, within D
+//                 of the start (of the alignment whose end is nearest)
+//   after-end     no foot; past the last element's end normal, within D of
+//                 the end
+//   no-foot       no foot, within D of the alignment but neither (the gap of
+//                 a joint whose ends miss each other)
+//   far           farther than D from every point of every alignment
+//   not-finite    a foot whose numbers leave the double range
+//   bad-line      a line that is not a point
+//
+// Stations are written after the station equations; offsets are positive on
+// the left of increasing station on the ground; every number in the file's
+// unit. The exit statuses are those of every run over many lines (runs/many.h).
+#pragma once
+
+#include "files/open.h"
+#include "files/output.h"
+#include "files/subjects.h"
+#include "runs/rows.h"
+
+#include <cstddef>
+#include <cstdio>
+
+namespace foot {
+
+struct AlignmentRunOptions {
+    FileName alignment_file{nullptr};
+    const char* name = nullptr;  // the alignment, or null for every one
+    double max_offset = 1000;
+    FileName subjects{nullptr};  // null or "-": standard input
+    FileName output{nullptr};
+    Reading reading;
+    RowStyle style;
+    bool excel_mark = false;  // a UTF-8 byte-order mark before the rows
+    int jobs = 1;
+    std::size_t read_block = 1 << 16;
+    std::size_t chunk = 1 << 17;
+};
+
+int alignment_run(const AlignmentRunOptions& options, std::FILE* in, std::FILE* out, std::FILE* err,
+                  const RunContext& context = {});
+
+}  // namespace foot

@@ -1,0 +1,111 @@
+#include "runs/elements_run.h"
+
+#include "alignment/check.h"
+#include "alignment/landxml.h"
+#include "runs/many.h"
+
+#include <optional>
+#include <string>
+
+namespace foot {
+
+namespace {
+
+const char* kind_word(ElementKind kind)
+{
+    switch (kind) {
+    case ElementKind::arc:
+        return "arc";
+    case ElementKind::clothoid:
+        return "clothoid";
+    case ElementKind::line:
+        break;
+    }
+    return "line";
+}
+
+}  // namespace
+
+int elements_run(const ElementsRunOptions& o, std::FILE* out, std::FILE* err, const RunContext& context)
+{
+    const char* file = o.file.narrow != nullptr ? o.file.narrow : "(null)";
+    if (o.file.narrow == nullptr)
+        return refuse(err, "--elements needs an alignment file");
+    OutputTarget target;
+    if (o.output.narrow != nullptr) {
+        target = find_target(o.output);
+        if (target.error != 0)
+            return refuse(err, cannot_create(o.output.narrow, target.error));
+        if (target.placing == Placing::replace && same_file(target.identity, identify(o.file)))
+            return refuse(err, std::string("-o ") + o.output.narrow + " is the alignment file " + file);
+    }
+    const std::optional<std::string_view> name =
+        o.name != nullptr ? std::optional<std::string_view>(o.name) : std::nullopt;
+    const LandXmlRead read = read_landxml(o.file, name);
+    if (!read.error.empty())
+        return refuse(err, read.error);
+
+    const RowStyle& style = o.style;
+    const char d = style.delimiter;
+    std::string text = o.excel_mark ? "\xEF\xBB\xBF" : "";
+    if (style.header == Header::written) {
+        bool first = true;
+        for (const char* word : {"alignment", "element", "kind", "station", "length", "radius_start", "radius_end",
+                                 "start_y", "start_x", "end_y", "end_x", "misfit", "gap"}) {
+            if (!first)
+                text.push_back(d);
+            first = false;
+            text.append(word);
+        }
+        end_row(text, style);
+    }
+    const auto maybe = [&](const std::optional<double>& v) {
+        text.push_back(d);
+        if (v)
+            add_number(text, style, *v);
+    };
+    for (const Alignment& a : read.model.alignments)
+        for (const ElementCheck& c : check_alignment(a)) {
+            add_text(text, style, a.name);
+            text.push_back(d);
+            add_integer(text, c.number);
+            text.push_back(d);
+            text.append(kind_word(c.kind));
+            for (const double v : {c.station, c.length}) {
+                text.push_back(d);
+                add_number(text, style, v);
+            }
+            maybe(c.radius_start);
+            maybe(c.radius_end);
+            for (const double v : {c.start.y, c.start.x, c.end.y, c.end.x}) {
+                text.push_back(d);
+                add_number(text, style, v);
+            }
+            maybe(c.misfit);
+            maybe(c.gap);
+            end_row(text, style);
+        }
+
+    if (o.output.narrow == nullptr) {
+        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+        if (!written) {
+            std::fputs("clothoid-foot: cannot write standard output\n", err);
+            std::fflush(err);
+            return 255;
+        }
+        return 0;
+    }
+    Output csv;
+    if (!csv.open(target, context.temps))
+        return refuse(err, csv.error());
+    csv.put(text);
+    std::vector<Output*> outputs{&csv};
+    if (std::string why; !commit_together(outputs, why)) {
+        std::fprintf(err, "clothoid-foot: %s\n", why.c_str());
+        std::fflush(err);
+        return 255;
+    }
+    return 0;
+}
+
+}  // namespace foot

@@ -1,0 +1,35 @@
+// Checking an alignment file: one CSV row for each element of every
+// alignment (or of the one named), with where its own geometry ends and by
+// how much it misses the file's End and the next element's Start.
+//
+//   clothoid-foot --elements [OPTIONS] FILE
+//
+//   alignment,element,kind,station,length,radius_start,radius_end,
+//   start_y,start_x,end_y,end_x,misfit,gap
+//
+// kind is line, arc or clothoid; radii are signed (+ turning left), empty
+// where straight; station is written (after the station equations); misfit
+// is empty where the file gives no End, gap for the last element. Returns 0,
+// 1 when the file can't be read or is refused (one line on err), 255 when a
+// write failed.
+#pragma once
+
+#include "files/open.h"
+#include "files/output.h"
+#include "runs/rows.h"
+
+#include <cstdio>
+
+namespace foot {
+
+struct ElementsRunOptions {
+    FileName file{nullptr};
+    const char* name = nullptr;  // one alignment, or null for every one
+    FileName output{nullptr};
+    RowStyle style;
+    bool excel_mark = false;
+};
+
+int elements_run(const ElementsRunOptions& options, std::FILE* out, std::FILE* err, const RunContext& context = {});
+
+}  // namespace foot
