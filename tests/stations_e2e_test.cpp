@@ -247,6 +247,18 @@ TEST(StationsRun, TheShippedExample)
     EXPECT_EQ(o.out, Scratch::read_file(EXAMPLES "/stations.csv"));
 }
 
+TEST(StationsRun, TheShippedAlignmentExample)
+{
+    Scratch dir;
+    Outcome o = run_tool(dir, {"--stations", "--alignment", EXAMPLES "/road.xml", EXAMPLES "/road-points.txt"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, Scratch::read_file(EXAMPLES "/road.csv"));
+    EXPECT_EQ(o.err, "clothoid-foot: 9 points, 1 bad line\nclothoid-foot: line 12: \"lost\" is not a number\n");
+    o = run_tool(dir, {"--elements", EXAMPLES "/road.xml"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, Scratch::read_file(EXAMPLES "/road-elements.csv"));
+}
+
 TEST(StationsRun, HelpWinsOverEverything)
 {
     Scratch dir;
