@@ -1,0 +1,194 @@
+// The stations run against a long alignment, in-process: a 500 km road of
+// 10,000 elements (bench/road.h) read from LandXML and a million points
+// within 50 m of it placed and written, on one thread and on every core.
+// Run by hand: build/bench/alignment_bench
+//
+// For bench/ceiling, which runs the real executable:
+//   alignment_bench --write-road DIR [N]      DIR/road.xml, DIR/points.txt (N points)
+//   alignment_bench --write-clothoid DIR [N]  DIR/worked.txt, DIR/near.txt (N points)
+#include "alignment/landxml.h"
+#include "bench/road.h"
+#include "geometry/geometry.h"
+#include "runs/alignment_run.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace foot;
+
+constexpr long long bench_points = 1000000;
+
+bool write_text(const std::filesystem::path& name, const std::string& text)
+{
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool write_road(const std::filesystem::path& dir, long long n)
+{
+    const Alignment a = road::make_road();
+    if (!write_text(dir / "road.xml", road::road_landxml(a)))
+        return false;
+    std::FILE* f = std::fopen((dir / "points.txt").c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool ok = road::write_points(f, a, n);
+    return std::fclose(f) == 0 && ok;
+}
+
+// The worked example's clothoid (A = 100, millimetres, from (1000, 2000)
+// towards +x) and points within half a radius of it, at most 200 m off.
+bool write_clothoid(const std::filesystem::path& dir, long long n)
+{
+    if (!write_text(dir / "worked.txt", "CLOTHOID-DATA\r\nhp1 1000.0 2000.0\r\nhp2 1000.0 12000.0\r\n"))
+        return false;
+    std::FILE* f = std::fopen((dir / "near.txt").c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    road::Random random{12};
+    bool ok = true;
+    for (long long i = 0; i < n && ok; ++i) {
+        const Cloth p = clothoid(100, random.uniform(1, 170), Cloth{});
+        const double d = random.uniform(-0.5, 0.5) * std::fmin(p.r, 200);
+        ok = std::fprintf(f, "P%lld,%.3f,%.3f\n", i + 1, (p.y + d * std::cos(p.t)) * 1000 + 1000,
+                          (p.x - d * std::sin(p.t)) * 1000 + 2000)
+            > 0;
+    }
+    return std::fclose(f) == 0 && ok;
+}
+
+struct Files {
+    std::filesystem::path dir, road, points, one;
+};
+
+bool files_made = false;
+
+const Files& files()
+{
+    static const Files f = [] {
+        Files f;
+        f.dir = std::filesystem::temp_directory_path() / ("alignment-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(f.dir);
+        f.road = f.dir / "road.xml";
+        f.points = f.dir / "points.txt";
+        f.one = f.dir / "one.txt";
+        if (!write_road(f.dir, bench_points) || !write_text(f.one, "P1,1250000,2680000\n")) {
+            std::fprintf(stderr, "alignment_bench: cannot write the road in %s\n", f.dir.c_str());
+            std::exit(1);
+        }
+        files_made = true;
+        return f;
+    }();
+    return f;
+}
+
+int run_once(const std::filesystem::path& subjects, int jobs, double max_offset)
+{
+    const Files& f = files();
+    const std::string road = f.road.string(), points = subjects.string();
+    AlignmentRunOptions o;
+    o.alignment_file = FileName{road.c_str()};
+    o.subjects = FileName{points.c_str()};
+    o.max_offset = max_offset;
+    o.jobs = jobs;
+    std::FILE* out = std::fopen("/dev/null", "wb");
+    const int status = alignment_run(o, stdin, out, stderr);
+    std::fclose(out);
+    return status;
+}
+
+// range(0): jobs, 0 for every core; range(1): --max-offset (1000 the default).
+void BM_alignment_run(benchmark::State& state)
+{
+    const int jobs = state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
+                                         : static_cast<int>(state.range(0));
+    const double max_offset = static_cast<double>(state.range(1));
+    const std::filesystem::path points = files().points;
+    for (auto _ : state)
+        if (run_once(points, jobs, max_offset) != 0)
+            state.SkipWithError("the run failed");
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * bench_points), benchmark::Counter::kIsRate);
+    state.counters["jobs"] = jobs;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["max_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_alignment_run)
+    ->ArgNames({"jobs", "max_offset"})
+    ->Args({1, 1000})
+    ->Args({0, 1000})
+    ->Args({1, 100})
+    ->Args({0, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// What a run costs before its first point: the file read, the tree built,
+// one point placed.
+void BM_alignment_one_point(benchmark::State& state)
+{
+    const std::filesystem::path one = files().one;
+    for (auto _ : state)
+        if (run_once(one, 1, 1000) != 0)
+            state.SkipWithError("the run failed");
+}
+BENCHMARK(BM_alignment_one_point)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The LandXML reader alone on the road.
+void BM_read_road(benchmark::State& state)
+{
+    const std::string road = files().road.string();
+    for (auto _ : state) {
+        const LandXmlRead r = read_landxml(FileName{road.c_str()}, std::nullopt);
+        if (!r.error.empty() || r.model.alignments.size() != 1)
+            state.SkipWithError("the road did not read");
+        benchmark::DoNotOptimize(r.model.alignments.data());
+    }
+}
+BENCHMARK(BM_read_road)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int write_mode(int argc, char** argv)
+{
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: %s --write-road|--write-clothoid DIR [N]\n", argv[0]);
+        return 2;
+    }
+    const long long n = argc == 4 ? std::atoll(argv[3]) : 4000000;
+    const bool ok = std::strcmp(argv[1], "--write-road") == 0 ? write_road(argv[2], n) : write_clothoid(argv[2], n);
+    if (!ok) {
+        std::fprintf(stderr, "%s: cannot write in %s\n", argv[0], argv[2]);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && (std::strcmp(argv[1], "--write-road") == 0 || std::strcmp(argv[1], "--write-clothoid") == 0))
+        return write_mode(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    if (files_made)
+        std::filesystem::remove_all(files().dir, ignored);
+    return 0;
+}
