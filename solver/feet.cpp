@@ -73,9 +73,13 @@ bool positive_inside(const Node& a, const Node& b, double err)
     // The chord, lowered by M h^2 / 8.
     if (a.g > err && b.g > err && (a.g < b.g ? a.g : b.g) - m * h * h / 8 > err)
         return true;
-    // The tangent at an end, lowered by M s^2 / 2; concave, so its two ends decide.
-    const bool from_a = a_above && a.g + a.dg * h - m * h * h / 2 > err;
-    const bool from_b = b_above && b.g - b.dg * h - m * h * h / 2 > err;
+    // The tangent at an end needs a lower bound of g'' = n - k^2 g: n moves
+    // by at most k G h across the piece. Lowered by it, the tangent is
+    // concave, so its two ends decide.
+    const double low = (a.n < b.n ? a.n : b.n) - b.l * bound * h - b.l * b.l * bound;
+    const double drop = low < 0 ? -low : 0;
+    const bool from_a = a_above && a.g + a.dg * h - drop * h * h / 2 > err;
+    const bool from_b = b_above && b.g - b.dg * h - drop * h * h / 2 > err;
     return from_a || from_b;
 }
 

@@ -15,10 +15,10 @@
 // k = L), g' = -1 + k n and g'' = n - k^2 g, where n = (P - C) . N is the
 // distance across, which changes at the rate -k g. With G = |P - C(a)| +
 // (b - a) >= |g| on a piece [a, b], g'' <= (n(a) + n(b)) / 2 + k(b) G (b - a) / 2
-// + k(b)^2 G =: M. A piece with g > 0 at both ends holds no zero when
-// M <= 0 (g is concave there), or when the chord lowered by M (b - a)^2 / 8,
-// or the tangent at an end lowered by M s^2 / 2, stays above the rounding of
-// g. Pieces that can't be settled are halved, down to 1e-10 A, where a g that
+// + k(b)^2 G =: M, and g'' >= min(n(a), n(b)) - k(b) G (b - a) - k(b)^2 G =: L.
+// A piece with g > 0 at both ends holds no zero when M <= 0 (g is concave
+// there), or when the chord lowered by M (b - a)^2 / 8, or the tangent at an
+// end lowered by max(-L, 0) s^2 / 2, stays above the rounding of g. Pieces that can't be settled are halved, down to 1e-10 A, where a g that
 // touches zero counts as one foot. Nothing is left to sampling.
 //
 #pragma once
