@@ -128,6 +128,9 @@ const OptionSpec* option_of(std::string_view word)
     return nullptr;
 }
 
+// The range of --scale: file units per unit of A.
+constexpr double scale_least = 1e-6, scale_most = 1e9;
+
 // A whole number from 1 to 4096, or 0.
 int read_jobs(std::string_view text)
 {
@@ -210,7 +213,9 @@ Options parse_options(int argc, const char* const* argv)
         if (spec == nullptr) {
             const std::size_t eq = word.find('=');
             const OptionSpec* named = find_option(word.substr(0, eq));
-            if (named != nullptr && eq != std::string_view::npos)
+            if (named != nullptr && eq != std::string_view::npos && named->takes == Takes::value)
+                fail("unknown option " + std::string(word) + " (" + std::string(named->name) + " FILE or --output=FILE)");
+            else if (named != nullptr && eq != std::string_view::npos)
                 fail(std::string(named->name) + " takes no value");
             else
                 fail("unknown option " + std::string(word));
@@ -285,9 +290,11 @@ Options parse_options(int argc, const char* const* argv)
         } else if (name == "--no-header") {
             o.style.header = Header::left_out;
         } else if (name == "--scale") {
+            // From micrometres to kilometres per unit of A and beyond; past
+            // these the solver's fixed tolerances (1e-9 of A) lose meaning.
             const std::optional<double> v = read_finite(text);
-            if (!v || !(*v > 0))
-                fail("--scale needs a positive number, not " + std::string(text));
+            if (!v || !(*v >= scale_least && *v <= scale_most))
+                fail("--scale needs a number from 1e-6 to 1e9, not " + std::string(text));
             else
                 o.scale = *v;
         } else if (name == "--start-station") {

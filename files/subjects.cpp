@@ -94,17 +94,24 @@ Split each_field_any(std::string_view s, Visit visit)
 }
 
 // The same with one delimiter character: only it separates fields, and the
-// white space around a field is trimmed.
+// white space around a field is trimmed (never the delimiter itself, which
+// may be a tab).
 template <class Visit>
 Split each_field_delimited(std::string_view s, char delimiter, Visit visit)
 {
-    std::size_t i = skip_blank(s, 0);
+    const auto blank = [delimiter](char c) { return c != delimiter && is_blank(static_cast<unsigned char>(c)); };
+    const auto skip = [&](std::size_t i) {
+        while (i < s.size() && blank(s[i]))
+            ++i;
+        return i;
+    };
+    std::size_t i = skip(0);
     for (;;) {
         Field field;
         if (i < s.size() && s[i] == '"') {
             if (quoted(s, i, field) != Split::whole)
                 return Split::open_quote;
-            i = skip_blank(s, i);
+            i = skip(i);
             if (i < s.size() && s[i] != delimiter)
                 return Split::text_after_quote;
         } else {
@@ -112,14 +119,14 @@ Split each_field_delimited(std::string_view s, char delimiter, Visit visit)
             while (i < s.size() && s[i] != delimiter)
                 ++i;
             std::size_t end = i;
-            while (end > start && is_blank(static_cast<unsigned char>(s[end - 1])))
+            while (end > start && blank(s[end - 1]))
                 --end;
             field.text = s.substr(start, end - start);
         }
         visit(field);
         if (i == s.size())
             return Split::whole;
-        i = skip_blank(s, i + 1);  // past the delimiter
+        i = skip(i + 1);  // past the delimiter
         if (i == s.size()) {
             visit(Field{});  // a delimiter at the end leaves an empty field
             return Split::whole;
@@ -258,6 +265,9 @@ std::string parse_columns(std::string_view list, Layout& layout, const ColumnWor
             word.remove_suffix(1);
         if (word.empty())
             return "an empty column name in --columns " + std::string(list);
+        for (char c : word)
+            if (is_space(static_cast<unsigned char>(c)))
+                return "--columns takes names separated by commas, not " + std::string(list);
         const std::string w = lower(word);
         int* role = w == "name" ? &l.name : w == words.first ? &l.y : w == words.second ? &l.x : nullptr;
         if (role != nullptr) {
@@ -304,6 +314,21 @@ SubjectLine read_subject_line(std::string_view line, const Reading& reading, std
     if (std::memchr(line.data(), 0, line.size()) != nullptr) {
         bad.why = Why::nul;
         return bad;
+    }
+    // A Ctrl-Z with text on both sides: two files joined without a line end
+    // between them, whose fields would run together.
+    if (const void* z = std::memchr(line.data(), ctrl_z, line.size()); z != nullptr) {
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(z) - line.data());
+        const std::size_t last = line.find_last_of(ctrl_z);
+        bool before = false, after = false;
+        for (std::size_t i = 0; i < at; ++i)
+            before = before || !is_blank(static_cast<unsigned char>(line[i]));
+        for (std::size_t i = last + 1; i < line.size(); ++i)
+            after = after || !is_blank(static_cast<unsigned char>(line[i]));
+        if (before && after) {
+            bad.why = Why::ctrl_z_inside;
+            return bad;
+        }
     }
     const Fields fields = split(line, reading.delimiter);
     if (fields.split != Split::whole) {
@@ -379,6 +404,8 @@ std::string describe_bad_line(const SubjectLine& line)
         return "text after a closing quote";
     case Why::nul:
         return "a NUL byte";
+    case Why::ctrl_z_inside:
+        return "a Ctrl-Z between its fields (two files joined without a line end?)";
     case Why::overlong:
         return "longer than 1 MiB";
     case Why::none:

@@ -4,7 +4,9 @@
 // Fields are separated, with Delimiter::any, by white space or by a comma
 // (with or without white space around it); with a delimiter given, by that
 // character alone, white space around a field trimmed. A field may be
-// double-quoted, with "" for a quote inside. Ctrl-Z counts as white space. By
+// double-quoted, with "" for a quote inside. Ctrl-Z counts as white space
+// (but fields on both sides of one make the line bad: two files joined
+// without a line end between them would run together). By
 // default a line with two fields is "y x" and one with three or more is
 // "name y x ..." (further fields ignored); --columns names another layout.
 //
@@ -19,6 +21,7 @@
 //   a quote not closed on its line              bad    open_quote
 //   text after a closing quote                  bad    text_after_quote
 //   a NUL byte                                  bad    nul
+//   a Ctrl-Z with fields before and after it    bad    ctrl_z_inside
 //
 // Lines end in CR LF, LF or CR alone: next_line finds them.
 #pragma once
@@ -71,7 +74,8 @@ enum class Why {
     open_quote,
     text_after_quote,
     nul,
-    overlong,  // set by the caller, which alone sees a line's length
+    ctrl_z_inside,  // a Ctrl-Z with fields on both sides of it
+    overlong,       // set by the caller, which alone sees a line's length
 };
 
 struct SubjectLine {

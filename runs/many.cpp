@@ -111,6 +111,12 @@ int run_many(const ManyLines& m, const OutputTargets& targets, const Worker& wor
         }
         sink.file = csv.file();
     }
+    // The picture's file too is made before anything is read: one that can't
+    // be created stops the run before it starts.
+    if (picture != nullptr && !svg.open(svg_target, context.temps)) {
+        close_input();
+        return refuse(err, svg.error());
+    }
     const auto cannot = [err](const std::string& line) {
         std::fprintf(err, "clothoid-foot: %s\n", line.c_str());
         std::fflush(err);
@@ -132,20 +138,20 @@ int run_many(const ManyLines& m, const OutputTargets& targets, const Worker& wor
     if (context.stopped())
         return cannot("stopped");
     const bool to_standard = m.output.narrow == nullptr;
+    errno = 0;
     const bool standard_written =
         !to_standard || (!sink.failed && std::fflush(out) == 0 && std::ferror(out) == 0);
+    const int write_error = sink.failed ? sink.error : errno;
     if (got == Input::unreadable)
         return refuse(err, cannot_open(input_name, read_error));
     if (got == Input::failed)
         return refuse(err, cannot_read(input_name, read_error));
     if (!standard_written)
-        return cannot("cannot write standard output");
+        return cannot(write_error != 0 ? cannot_write("standard output", write_error) : "cannot write standard output");
     std::vector<Output*> outputs;
     if (!to_standard)
         outputs.push_back(&csv);
     if (picture != nullptr && !sink.failed) {
-        if (!svg.open(svg_target, context.temps))
-            return cannot(svg.error());
         svg.put(svg_text(*picture));
         outputs.push_back(&svg);
     }

@@ -94,7 +94,7 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
     if (o.parameter != nullptr) {
         const std::optional<double> whole = read_whole_number(o.parameter);
         if (!whole)
-            return refuse(err, std::string("the clothoid parameter A must be a number, not ") + o.parameter);
+            return refuse(err, std::string("the clothoid parameter A must be a number, not \"") + o.parameter + "\"");
         a = *whole;
     }
     Posed posed = pose(points, a);

@@ -67,7 +67,16 @@ public:
 
     void finish(std::vector<Work>& ready) { cut(ready, Cut::at_end); }
     // The whole lines held so far, however few: the input is about to wait.
-    void cut_whole(std::vector<Work>& ready) { cut(ready, Cut::whole_now); }
+    // A CR at the very end ends its line now; an LF that may follow it is
+    // then the same line end, dropped.
+    void cut_whole(std::vector<Work>& ready)
+    {
+        if (!skipping_ && !pending_.empty() && pending_.back() == '\r') {
+            whole_ = pending_.size();
+            drop_lf_ = true;
+        }
+        cut(ready, Cut::whole_now);
+    }
 
 private:
     void emit(std::vector<Work>& ready, std::string text, long long overlong)

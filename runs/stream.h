@@ -16,6 +16,7 @@
 #include "picture/svg.h"
 #include "runs/progress.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -76,19 +77,24 @@ struct Sink {
 
     std::FILE* file;
     bool failed = false;
+    int error = 0;  // the system's reason of a failed write
     Picture* picture = nullptr;
     Progress* progress = nullptr;
     Tally tally;
 
     void flush()
     {
-        if (!failed && std::fflush(file) != 0)
+        if (!failed && std::fflush(file) != 0) {
             failed = true;
+            error = errno;
+        }
     }
     void put(const std::string& text)
     {
-        if (!failed && !text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size())
+        if (!failed && !text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
             failed = true;
+            error = errno;
+        }
     }
     void put(Done& done)
     {

@@ -211,22 +211,24 @@ TEST(Outputs, TheNullDeviceForBoth)
     EXPECT_EQ(temporaries(s.dir), 0u);
 }
 
-// A picture that can't be written: the old -o stays, no temporary stays,
-// status 255 with the reason.
+// A picture that can't be created stops the run before it starts (status 1);
+// one that can't be written ends it with 255. Either way the old -o stays,
+// no temporary stays, and the line gives the reason.
 TEST(Outputs, APictureThatCantBeWrittenKeepsTheOldOutput)
 {
     struct Case {
         std::string svg, err;
+        int status;
     };
     std::vector<Case> cases = {
-        {"nosuch/p.svg", "clothoid-foot: cannot create nosuch/p.svg: No such file or directory\n"}};
+        {"nosuch/p.svg", "clothoid-foot: cannot create nosuch/p.svg: No such file or directory\n", 1}};
     if (!under_a_runner() && fs::exists("/dev/full"))
-        cases.push_back({"/dev/full", "clothoid-foot: cannot write /dev/full: No space left on device\n"});
+        cases.push_back({"/dev/full", "clothoid-foot: cannot write /dev/full: No space left on device\n", 255});
     for (const Case& c : cases) {
         Stations s;
         s.dir.write("out.csv", "old\n");
         const Outcome o = run_tool(s.dir, {"--stations", "-o", "out.csv", "--svg", c.svg, "c.txt", "60", "s.txt"});
-        EXPECT_EQ(o.status, 255) << c.svg;
+        EXPECT_EQ(o.status, c.status) << c.svg;
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, c.err);
         EXPECT_EQ(s.dir.read("out.csv"), "old\n") << c.svg;
@@ -266,10 +268,11 @@ TEST(Outputs, ASignalMidRunLeavesNothingBehind)
         ASSERT_GE(feed, 0);
         const std::string lines = "P1 5000 30000\nP2 0 0\n";
         ASSERT_EQ(::write(feed, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-        // The run has its temporary once it reads the subjects.
-        for (int i = 0; i < 5000 && temporaries(s.dir) == 0; ++i)
+        // The run has its two temporaries, the CSV's and the picture's,
+        // once it reads the subjects.
+        for (int i = 0; i < 5000 && temporaries(s.dir) < 2; ++i)
             ::usleep(1000);
-        EXPECT_EQ(temporaries(s.dir), 1u);
+        EXPECT_EQ(temporaries(s.dir), 2u);
         ASSERT_EQ(::kill(pid, signal), 0);
         int raw = 0;
         ASSERT_EQ(::waitpid(pid, &raw, 0), pid);

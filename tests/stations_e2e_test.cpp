@@ -292,7 +292,7 @@ TEST(StationsRun, AFailedWriteIsNeverSuccess)
     std::filesystem::create_symlink("/dev/full", dir.path() / "stdout.bin");
     const Outcome o = run_tool(dir, {"--stations", "c.txt", "60", "s.txt"});
     EXPECT_EQ(o.status, 255);
-    EXPECT_EQ(o.err, "clothoid-foot: cannot write standard output\n");
+    EXPECT_EQ(o.err, "clothoid-foot: cannot write standard output: No space left on device\n");
 }
 
 // A reader that goes away: the write fails, and the run says so.
@@ -323,7 +323,7 @@ TEST(StationsRun, AClosedPipeIsAFailedWrite)
     ::waitpid(pid, &raw, 0);
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 255);
-    EXPECT_EQ(dir.read("stderr.bin"), "clothoid-foot: cannot write standard output\n");
+    EXPECT_EQ(dir.read("stderr.bin"), "clothoid-foot: cannot write standard output: Broken pipe\n");
 }
 
 // Many points, bad lines and CR LF among them: the same bytes on one thread
@@ -494,8 +494,10 @@ TEST(Picture, OfAStationsRun)
     EXPECT_NE(svg.find(">past-right-angle</text>"), std::string::npos);
     EXPECT_NE(svg.find(">beyond, the centre</text>"), std::string::npos);
     EXPECT_NE(svg.find(">19.604</text>"), std::string::npos);
+    // A picture that can't be created: refused before a row is written.
     o = run_tool(dir, {"--stations", "--svg", "nosuch/pts.svg", "c.txt", "60", "s.txt"});
-    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "clothoid-foot: cannot create nosuch/pts.svg: No such file or directory\n");
 }
 

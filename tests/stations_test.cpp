@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, SubjectLines, testing::Values(
     LineCase{"quoted", "\"P 1\",\"5000\",\"30000\"", LineKind::point, "P 1", 5000, 30000},
     LineCase{"doubled_quote", "\"a \"\"b\"\"\" 1 2", LineKind::point, "a \"b\"", 1, 2},
     LineCase{"d_exponent_and_plus", "+1D3 -2.5e-1", LineKind::point, "", 1000, -0.25},
-    LineCase{"ctrl_z_is_white_space", "\x1A" "P1 5000\x1A 30000", LineKind::point, "P1", 5000, 30000},
+    LineCase{"ctrl_z_is_white_space", "\x1A" "P1 5000 30000 \x1A", LineKind::point, "P1", 5000, 30000},
+    LineCase{"ctrl_z_between_fields", "5000 30000\x1A" "1000 12000", LineKind::bad, "", 0, 0, Why::ctrl_z_inside,
+             "a Ctrl-Z between its fields (two files joined without a line end?)"},
     LineCase{"largest_double_itself", "1.7976931348623157e308 0", LineKind::point, "", 0x1.fffffffffffffp+1023, 0},
     LineCase{"underflow_reads_zero", "1e-400 1", LineKind::point, "", 0, 1},
     LineCase{"blank", " \t ", LineKind::skip, "", 0, 0},
@@ -110,7 +112,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, SubjectLines, testing::Values(
              european},
     LineCase{"decimal_comma_refuses_a_point", "P1;5000.25;1", LineKind::bad, "", 0, 0, Why::not_a_number,
              "\"5000.25\" is not a number", european},
-    LineCase{"tabs", "P 1\t5000\t 30000", LineKind::point, "P 1", 5000, 30000, Why::none, "", tabs}),
+    LineCase{"tabs", "P 1\t5000\t 30000", LineKind::point, "P 1", 5000, 30000, Why::none, "", tabs},
+    LineCase{"tabs_quoted_first", "\"P 1\"\t5000\t30000", LineKind::point, "P 1", 5000, 30000, Why::none, "", tabs},
+    LineCase{"tabs_quoted_middle", "P1\t\"5000\" \t30000", LineKind::point, "P1", 5000, 30000, Why::none, "", tabs},
+    LineCase{"tabs_keep_empty_fields", "P1\t\t5000\t30000", LineKind::bad, "", 0, 0, Why::empty_field,
+             "the y field is empty", tabs},
+    LineCase{"tabs_empty_name", "\t5000\t30000", LineKind::bad, "", 0, 0, Why::empty_field,
+             "the name field is empty", tabs}),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 TEST(SubjectLines, HeadersHaveNoNumber)

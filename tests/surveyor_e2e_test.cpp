@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Survey, testing::Values(
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, Survey, testing::Values(
     SurveyCase{"parameter_as_a_whole", "", {"--stations", "c.txt", "100,5", "s.txt"}, "",
-               "clothoid-foot: the clothoid parameter A must be a number, not 100,5\n", 1},
+               "clothoid-foot: the clothoid parameter A must be a number, not \"100,5\"\n", 1},
     SurveyCase{"parameter_with_d_exponent", "P1 5000 30000\n", {"--stations", "c.txt", "0.6D2", "s.txt"},
                header + "P1,5000,30000," + p1_row_tail, "", 0},
     SurveyCase{"points_read_in_part_warn", "P1 5000 30000\n", {"--stations", "c.txt", "60", "s.txt"},
@@ -151,7 +152,11 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, Survey, testing::Values(
     SurveyCase{"value_to_a_flag", "", {"--stations", "--all=1", "c.txt", "60"}, "",
                "clothoid-foot: --all takes no value\n", 1},
     SurveyCase{"bad_scale", "", {"--stations", "--scale", "0", "c.txt", "60"}, "",
-               "clothoid-foot: --scale needs a positive number, not 0\n", 1},
+               "clothoid-foot: --scale needs a number from 1e-6 to 1e9, not 0\n", 1},
+    SurveyCase{"scale_too_small", "", {"--stations", "--scale=1e-10", "c.txt", "60"}, "",
+               "clothoid-foot: --scale needs a number from 1e-6 to 1e9, not 1e-10\n", 1},
+    SurveyCase{"short_option_with_equals", "", {"--stations", "-o=x.csv", "c.txt", "60"}, "",
+               "clothoid-foot: unknown option -o=x.csv (-o FILE or --output=FILE)\n", 1},
     SurveyCase{"bad_frame", "", {"--stations", "--frame", "north", "c.txt", "60"}, "",
                "clothoid-foot: --frame needs math or survey, not north\n", 1},
     SurveyCase{"bad_delimiter", "", {"--stations", "--delimiter", "|", "c.txt", "60"}, "",
@@ -261,11 +266,10 @@ TEST(SurveyCommandLine, NoArgumentPointsToHelp)
 }
 
 // A pause upstream never holds back the rows already read: the row of the
-// first line arrives while the writer of the input still holds it open.
-TEST(SurveyFiles, APauseUpstreamFlushesTheRows)
+// first line arrives while the writer of the input still holds it open,
+// whatever ends the line (a CR alone too, which an LF may yet follow).
+void pause_flushes(const std::string& line_end, const char* jobs)
 {
-    if (std::getenv("FOOT_RUNNER") != nullptr)
-        GTEST_SKIP() << "pipes between this test and the runner's process";
     Scratch dir;
     dir.write("c.txt", along_x_clothoid);
     int in[2], out[2];
@@ -275,13 +279,14 @@ TEST(SurveyFiles, APauseUpstreamFlushesTheRows)
     if (pid == 0) {
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 2);
         ::close(in[1]);
         ::close(out[0]);
         if (::chdir(dir.path().c_str()) != 0)
             ::_exit(127);
-        const std::vector<std::string> words = command();
-        std::vector<std::string> args = words;
-        for (const char* a : {"--stations", "--jobs", "2", "c.txt", "60"})
+        std::vector<std::string> args = command();
+        for (const char* a : {"--stations", "--jobs", jobs, "c.txt", "60"})
             args.emplace_back(a);
         std::vector<char*> argv;
         for (std::string& w : args)
@@ -292,7 +297,7 @@ TEST(SurveyFiles, APauseUpstreamFlushesTheRows)
     }
     ::close(in[0]);
     ::close(out[1]);
-    const std::string first = "P1 5000 30000\n";
+    const std::string first = "P1 5000 30000" + line_end;
     ASSERT_EQ(::write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
     // Read until the first row is there; the input stays open meanwhile.
     std::string got;
@@ -308,12 +313,31 @@ TEST(SurveyFiles, APauseUpstreamFlushesTheRows)
             break;
         got.append(block, static_cast<std::size_t>(n));
     }
-    EXPECT_EQ(got, wanted);
+    EXPECT_EQ(got, wanted) << jobs;
+    // An LF after the CR is the same line end, not a line of its own.
+    const std::string rest = (line_end == "\r" ? "\n" : "") + std::string("x") + line_end;
+    ASSERT_EQ(::write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
     ::close(in[1]);
+    for (char block[256]; ;) {
+        const ssize_t n = ::read(out[0], block, sizeof block);
+        if (n <= 0)
+            break;
+        got.append(block, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(got, wanted + "2,,,,,,,,bad-line\n") << jobs;
     int raw = 0;
     ::waitpid(pid, &raw, 0);
     ::close(out[0]);
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+}
+
+TEST(SurveyFiles, APauseUpstreamFlushesTheRows)
+{
+    if (std::getenv("FOOT_RUNNER") != nullptr)
+        GTEST_SKIP() << "pipes between this test and the runner's process";
+    for (const char* jobs : {"1", "2"})
+        for (const std::string line_end : {"\n", "\r\n", "\r"})
+            pause_flushes(line_end, jobs);
 }
 
 }  // namespace
