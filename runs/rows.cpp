@@ -4,6 +4,7 @@
 #include "files/sjis.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace foot {
 
@@ -39,6 +40,9 @@ void add_foot(std::string& out, const RowStyle& style, const PlacedFoot* foot)
 
 void add_number(std::string& out, const RowStyle& style, double v)
 {
+    // A number beyond the double range is no number to write: the field stays empty.
+    if (!std::isfinite(v))
+        return;
     char text[number_text_max];
     std::size_t n = style.numbers == Numbers::exact ? write_shortest(v, text) : write_f53(v, text);
     // A value that rounds to zero is no negative number.

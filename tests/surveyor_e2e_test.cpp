@@ -100,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Files, Survey, testing::Values(
     SurveyCase{"wrong_layout", "P1 5000 30000 12\n", {"--stations", "--columns", "y,x", "c.txt", "60", "s.txt"},
                header + "1,,,,,,,,bad-line\n",
                "clothoid-foot: 0 points, 1 bad line\nclothoid-foot: line 1: \"P1\" is not a number\n", 1},
+    // An offset beyond the double range: the field stays empty, never inf.
+    SurveyCase{"offset_beyond_the_range", "a 1.7e308 -1.7e308\n", {"--stations", "--no-header", "c.txt", "60", "s.txt"},
+               "a,1.7e308,-1.7e308,,,,,0,behind\n", "", 0},
     SurveyCase{"header_alone", "name,y,x\n", {"--stations", "c.txt", "60", "s.txt"}, header, "", 0},
     // The summary names ten bad lines and counts the rest.
     SurveyCase{"summary_of_many", [] {
