@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -189,5 +190,351 @@ TEST_P(KnownDistance, StationOffsetAndFootComeBack)
 
 INSTANTIATE_TEST_SUITE_P(Alignments, KnownDistance, testing::Values(road(), compound()),
                          [](const testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+// A PI between two lines, a zero-length line at it: every point of the wedge
+// outside the turn has the joint as its foot, on the line that goes on.
+TEST(Joints, WedgeOfAPiAcrossAZeroLengthLine)
+{
+    const Road r = road();
+    const Element& before = r.elements[7];
+    const Element& after = r.elements[9];
+    ASSERT_EQ(r.elements[8].length, 0);
+    const GroundPoint joint = after.start;
+    const double right = before.direction - M_PI / 2;  // the turn is to the left
+    struct Case {
+        const char* name;
+        double angle, distance;  // from the end normal of the line before
+    };
+    const Case cases[] = {
+        {"on_the_end_normal_before", 0, 6}, {"a_fifth_in", 0.05, 3},  {"bisector", 0.125, 12},
+        {"near_the_normal_after", 0.2, 40}, {"on_the_normal_after", 0.25, 9},
+    };
+    std::string subjects;
+    for (const Case& c : cases) {
+        const double t = right + c.angle;
+        subjects += std::string(c.name) + " "
+            + coordinates({joint.y + c.distance * std::sin(t), joint.x + c.distance * std::cos(t)}) + "\n";
+    }
+    Scratch dir;
+    dir.write("road.xml", r.xml);
+    dir.write("s.txt", subjects);
+    const Outcome o = run_tool(dir, {"--stations", "--exact", "--alignment", "road.xml", "s.txt"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto rows = table(o.out);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        const Case& c = cases[i];
+        EXPECT_EQ(row[name], c.name);
+        EXPECT_EQ(row[status], "answer") << c.name;
+        EXPECT_EQ(row[element], "10") << c.name;
+        EXPECT_NEAR(value(row[station]), road_written(after.station), 1e-8) << c.name;
+        EXPECT_NEAR(value(row[offset]), -c.distance, 1e-8) << c.name;
+        EXPECT_NEAR(value(row[foot_y]), joint.y, 1e-8) << c.name;
+        EXPECT_NEAR(value(row[foot_x]), joint.x, 1e-8) << c.name;
+    }
+}
+
+// A small alignment of round numbers: east along a line, a PI turning 90
+// degrees to the left, a quarter arc of radius 20 about (100, 80), a gap of
+// 3 m and a line back west.
+const std::string yard_geometry =
+    "<Line><Start>0 0</Start><End>0 100</End></Line>\n"
+    "<Line><Start>0 100</Start><End>100 100</End></Line>\n"
+    "<Curve rot=\"ccw\" radius=\"20\"><Start>100 100</Start><Center>100 80</Center><End>120 80</End></Curve>\n"
+    "<Line><Start>120 77</Start><End>120 -23</End></Line>\n";
+
+std::string yard_alignment(const std::string& geometry = yard_geometry)
+{
+    return "<Alignment name=\"Yard\" staStart=\"0\">\n<CoordGeom>\n" + geometry + "</CoordGeom>\n</Alignment>\n";
+}
+
+const std::string yard = landxml_files::landxml(yard_alignment());
+
+// The yard with one element's text replaced.
+std::string yard_with(const std::string& from, const std::string& to)
+{
+    std::string geometry = yard_geometry;
+    geometry.replace(geometry.find(from), from.size(), to);
+    return landxml_files::landxml(yard_alignment(geometry));
+}
+
+const std::string last_line = "<Line><Start>120 77</Start><End>120 -23</End></Line>";
+
+// Two lines 5 m apart, both east: Down (stations from 500) before Up and
+// its twin (from 0) in the file.
+std::string track(const char* name, double station, double north)
+{
+    const std::string y = landxml_files::number(north);
+    return "<Alignment name=\"" + std::string(name) + "\" staStart=\"" + landxml_files::number(station)
+        + "\">\n<CoordGeom>\n<Line><Start>" + y + " 0</Start><End>" + y + " 100</End></Line>\n</CoordGeom>\n"
+        "</Alignment>\n";
+}
+
+const std::string tracks = landxml_files::landxml(track("Down", 500, -5) + track("Up", 0, 0) + track("Twin", 0, 0));
+
+// The file's End of the first line 0.4 mm past its length, the next Start
+// 1 mm across; a loop of an arc and a spiral without End.
+const std::string missing_ends = landxml_files::landxml(
+    "<Alignment name=\"Spur\" staStart=\"10\">\n<CoordGeom>\n"
+    "<Line length=\"100\"><Start>0 0</Start><End>0 100.0004</End></Line>\n"
+    "<Line length=\"100\"><Start>0.001 100</Start><End>0.001 200</End></Line>\n"
+    "</CoordGeom>\n</Alignment>\n"
+    "<Alignment name=\"Loop\">\n<CoordGeom>\n"
+    "<Curve rot=\"cw\"><Start>0 0</Start><Center>-100 0</Center><End>-100 100</End></Curve>\n"
+    "<Spiral rot=\"cw\" radiusStart=\"100\" radiusEnd=\"INF\" length=\"20\"><Start>-100 100</Start>"
+    "<PI>-110 100</PI></Spiral>\n"
+    "</CoordGeom>\n</Alignment>\n");
+
+// Each case runs with road.xml and s.txt in a fresh directory.
+struct RunCase {
+    const char* name;
+    std::string xml;                // road.xml
+    std::string subjects;           // s.txt
+    std::vector<std::string> args;
+    std::string out, err;
+    int status;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Runs : public testing::TestWithParam<RunCase> {};
+
+TEST_P(Runs, WriteExactlyTheseBytes)
+{
+    const RunCase& c = GetParam();
+    Scratch dir;
+    dir.write("road.xml", c.xml);
+    dir.write("s.txt", c.subjects);
+    const Outcome o = run_tool(dir, c.args);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(dir.read("road.xml"), c.xml);
+    EXPECT_FALSE(o.temp.has_value());
+}
+
+std::string name_of(const testing::TestParamInfo<RunCase>& info)
+{
+    return info.param.name;
+}
+
+const std::vector<std::string> yard_run = {"--stations", "--alignment", "road.xml", "s.txt"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more)
+{
+    args.insert(args.begin() + 1, more.begin(), more.end());
+    return args;
+}
+
+// Every status of a point without a foot needs a reach short of the other
+// elements: 30 m here.
+const std::string statuses =
+    "wedge -15 120\n"      // outside the PI: 25 m from the joint
+    "inside 10 95\n"       // inside it: 5 m from the line going north
+    "centre 100 80\n"      // the arc's first point, 20 m away
+    "arc 110 95\n"
+    "before 5 -20\n"       // behind the start, 20.6 m from it
+    "after 125 -35\n"      // past the end, 13 m from it
+    "gap 130 78.5\n"       // past the arc's end normal, before the next start normal
+    "far 1000 1000\n";
+
+INSTANTIATE_TEST_SUITE_P(Yard, Runs, testing::Values(
+    RunCase{"every_status", yard, statuses, with(yard_run, {"--max-offset", "30"}),
+            header + "wedge,-15,120,100.000,-25.000,0.000,100.000,1,answer,Yard,2\n"
+                     "inside,10,95,110.000,5.000,10.000,100.000,2,answer,Yard,2\n"
+                     "centre,100,80,200.000,20.000,100.000,100.000,1,centre,Yard,3\n"
+                     "arc,110,95,211.760,1.972,111.094,96.641,1,answer,Yard,3\n"
+                     "before,5,-20,,,,,0,before-start,Yard,\n"
+                     "after,125,-35,,,,,0,after-end,Yard,\n"
+                     "gap,130,78.5,,,,,0,no-foot,,\n"
+                     "far,1000,1000,,,,,0,far,,\n",
+            "", 0},
+    RunCase{"every_status_every_foot", yard, statuses, with(yard_run, {"--max-offset=30", "--all"}),
+            all_header + "wedge,-15,120,100.000,-25.000,0.000,100.000,1,answer,Yard,2,1\n"
+                         "inside,10,95,95.000,10.000,0.000,95.000,2,answer,Yard,1,0\n"
+                         "inside,10,95,110.000,5.000,10.000,100.000,2,answer,Yard,2,1\n"
+                         "centre,100,80,200.000,20.000,100.000,100.000,1,centre,Yard,3,1\n"
+                         "arc,110,95,211.760,1.972,111.094,96.641,1,answer,Yard,3,1\n"
+                         "before,5,-20,,,,,0,before-start,Yard,,0\n"
+                         "after,125,-35,,,,,0,after-end,Yard,,0\n"
+                         "gap,130,78.5,,,,,0,no-foot,,,0\n"
+                         "far,1000,1000,,,,,0,far,,,0\n",
+            "", 0},
+    // Within the default 1000 m: a foot on every element, the nearest on the first.
+    RunCase{"four_feet", yard, "four 40 50\n", with(yard_run, {"--all"}),
+            all_header + "four,40,50,50.000,40.000,0.000,50.000,4,answer,Yard,1,1\n"
+                         "four,40,50,140.000,50.000,40.000,100.000,4,answer,Yard,2,0\n"
+                         "four,40,50,222.143,87.082,117.889,88.944,4,answer,Yard,3,0\n"
+                         "four,40,50,258.416,80.000,120.000,50.000,4,answer,Yard,4,0\n",
+            "", 0},
+    RunCase{"four_feet_one_row", yard, "four 40 50\n", yard_run,
+            header + "four,40,50,50.000,40.000,0.000,50.000,4,answer,Yard,1\n", "", 0},
+    RunCase{"station_equation", landxml_files::landxml(
+                "<Alignment name=\"Eq\" staStart=\"1000\">\n"
+                "<StaEquation staInternal=\"1050\" staBack=\"1050\" staAhead=\"2000\"/>\n<CoordGeom>\n"
+                "<Line><Start>0 0</Start><End>0 200</End></Line>\n</CoordGeom>\n</Alignment>\n"),
+            "before -1 40\nat 1 50\nahead 2 60.25\n", yard_run,
+            header + "before,-1,40,1040.000,-1.000,0.000,40.000,1,answer,Eq,1\n"
+                     "at,1,50,2000.000,1.000,0.000,50.000,1,answer,Eq,1\n"
+                     "ahead,2,60.25,2010.250,2.000,0.000,60.250,1,answer,Eq,1\n",
+            "", 0}),
+    name_of);
+
+// Side by side: the nearest track names the row; a tie goes to the lower
+// station, then to the alignment first in the file; --name keeps to one.
+INSTANTIATE_TEST_SUITE_P(Tracks, Runs, testing::Values(
+    RunCase{"nearest_of_every_alignment", tracks, "up 1 30\ndown -4 30\nbetween -2.5 30\nbeyond -9 30\n", yard_run,
+            header + "up,1,30,30.000,1.000,0.000,30.000,3,answer,Up,1\n"
+                     "down,-4,30,530.000,1.000,-5.000,30.000,3,answer,Down,1\n"
+                     "between,-2.5,30,30.000,-2.500,0.000,30.000,3,answer,Up,1\n"
+                     "beyond,-9,30,530.000,-4.000,-5.000,30.000,3,answer,Down,1\n",
+            "", 0},
+    RunCase{"every_foot_of_every_alignment", tracks, "between -2.5 30\n", with(yard_run, {"--all"}),
+            all_header + "between,-2.5,30,530.000,2.500,-5.000,30.000,3,answer,Down,1,0\n"
+                         "between,-2.5,30,30.000,-2.500,0.000,30.000,3,answer,Up,1,1\n"
+                         "between,-2.5,30,30.000,-2.500,0.000,30.000,3,answer,Twin,1,0\n",
+            "", 0},
+    RunCase{"named", tracks, "up 1 30\ndown -4 30\n", with(yard_run, {"--name", "Down"}),
+            header + "up,1,30,530.000,6.000,-5.000,30.000,1,answer,Down,1\n"
+                     "down,-4,30,530.000,1.000,-5.000,30.000,1,answer,Down,1\n",
+            "", 0},
+    RunCase{"named_none", tracks, "up 1 30\n", with(yard_run, {"--name", "Side"}), "",
+            "clothoid-foot: road.xml: no alignment named Side\n", 1}),
+    name_of);
+
+const std::string elements_header =
+    "alignment,element,kind,station,length,radius_start,radius_end,start_y,start_x,end_y,end_x,misfit,gap\n";
+
+INSTANTIATE_TEST_SUITE_P(Elements, Runs, testing::Values(
+    RunCase{"yard", yard, "", {"--elements", "road.xml"},
+            elements_header + "Yard,1,line,0.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.000\n"
+                              "Yard,2,line,100.000,100.000,,,0.000,100.000,100.000,100.000,0.000,0.000\n"
+                              "Yard,3,arc,200.000,31.416,20.000,20.000,100.000,100.000,120.000,80.000,0.000,3.000\n"
+                              "Yard,4,line,231.416,100.000,,,120.000,77.000,120.000,-23.000,0.000,\n",
+            "", 0},
+    RunCase{"misfit_and_gap", missing_ends, "", {"--elements", "road.xml"},
+            elements_header + "Spur,1,line,10.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.001\n"
+                              "Spur,2,line,110.000,100.000,,,0.001,100.000,0.001,200.000,0.000,\n"
+                              "Loop,1,arc,0.000,157.080,-100.000,-100.000,0.000,0.000,-100.000,100.000,0.000,0.000\n"
+                              "Loop,2,clothoid,157.080,20.000,-100.000,,-100.000,100.000,-119.947,98.668,,\n",
+            "", 0},
+    // 100.0004 - 100 as the doubles have it.
+    RunCase{"misfit_exact", missing_ends, "", {"--elements", "--exact", "--name", "Spur", "road.xml"},
+            elements_header + "Spur,1,line,10,100,,,0,0,0,100,0.00039999999999906777,0.001\n"
+                              "Spur,2,line,110,100,,,0.001,100,0.001,200,0,\n",
+            "", 0},
+    RunCase{"semicolons_decimal_commas_excel", yard, "", {"--elements", "--delimiter", ";", "--decimal-comma",
+                                                         "--excel", "--no-header", "--name", "Yard", "road.xml"},
+            "\xEF\xBB\xBFYard;1;line;0,000;100,000;;;0,000;0,000;0,000;100,000;0,000;0,000\r\n"
+            "Yard;2;line;100,000;100,000;;;0,000;100,000;100,000;100,000;0,000;0,000\r\n"
+            "Yard;3;arc;200,000;31,416;20,000;20,000;100,000;100,000;120,000;80,000;0,000;3,000\r\n"
+            "Yard;4;line;231,416;100,000;;;120,000;77,000;120,000;-23,000;0,000;\r\n",
+            "", 0},
+    RunCase{"not_over_the_file", yard, "", {"--elements", "road.xml", "-o", "road.xml"}, "",
+            "clothoid-foot: -o road.xml is the alignment file road.xml\n", 1},
+    RunCase{"no_file", yard, "", {"--elements"}, "", "clothoid-foot: --elements needs an alignment file\n", 1},
+    RunCase{"no_points_options", yard, "", {"--elements", "--max-offset", "3", "road.xml"}, "",
+            "clothoid-foot: --max-offset doesn't apply to --elements\n", 1},
+    RunCase{"a_refused_file", yard_with(last_line, "<Line><Start>120 77</Start></Line>"), "",
+            {"--elements", "road.xml"}, "",
+            "clothoid-foot: road.xml: alignment Yard: element 4 (Line, line 10): no End\n", 1}),
+    name_of);
+
+// A file that can't be placed on: one line, nothing on standard output.
+const std::string half_yard = yard.substr(0, yard.size() / 2);
+
+INSTANTIATE_TEST_SUITE_P(RefusedFiles, Runs, testing::Values(
+    RunCase{"cut_in_half", half_yard, "P 1 2\n", yard_run, "",
+            "clothoid-foot: road.xml: line "
+                + std::to_string(1 + std::count(half_yard.begin(), half_yard.end(), '\n'))
+                + ": Start-end tags mismatch\n",
+            1},
+    RunCase{"cubic_spiral",
+            yard_with(last_line, "<Spiral spiType=\"cubic\" rot=\"cw\" radiusStart=\"INF\" radiusEnd=\"100\" "
+                                 "length=\"10\"><Start>120 77</Start><PI>120 70</PI></Spiral>"),
+            "P 1 2\n", yard_run, "",
+            "clothoid-foot: road.xml: alignment Yard: element 4 (line 10) is a Spiral of spiType cubic, "
+            "which this tool can't place\n",
+            1},
+    RunCase{"no_start", yard_with("<Start>0 100</Start>", ""), "P 1 2\n", yard_run, "",
+            "clothoid-foot: road.xml: alignment Yard: element 2 (Line, line 8): no Start\n", 1},
+    RunCase{"negative_length",
+            yard_with(last_line, "<Spiral rot=\"cw\" radiusStart=\"INF\" radiusEnd=\"100\" length=\"-10\">"
+                                 "<Start>120 77</Start><PI>120 70</PI></Spiral>"),
+            "P 1 2\n", yard_run, "",
+            "clothoid-foot: road.xml: alignment Yard: element 4 (Spiral, line 10): negative length -10\n", 1},
+    RunCase{"inf_misspelt",
+            yard_with(last_line, "<Spiral rot=\"cw\" radiusStart=\"INFF\" radiusEnd=\"100\" length=\"10\">"
+                                 "<Start>120 77</Start><PI>120 70</PI></Spiral>"),
+            "P 1 2\n", yard_run, "",
+            "clothoid-foot: road.xml: alignment Yard: element 4 (Spiral, line 10): radiusStart \"INFF\" is "
+            "neither a number nor INF\n",
+            1},
+    RunCase{"no_alignment", landxml_files::landxml(""), "P 1 2\n", yard_run, "",
+            "clothoid-foot: road.xml: no alignment\n", 1},
+    RunCase{"not_there", yard, "P 1 2\n", {"--stations", "--alignment", "other.xml", "s.txt"}, "",
+            "clothoid-foot: cannot open other.xml: No such file or directory\n", 1}),
+    name_of);
+
+// Options that an alignment fixes, or that need one.
+INSTANTIATE_TEST_SUITE_P(RefusedOptions, Runs, testing::Values(
+    RunCase{"scale", yard, "P 1 2\n", with(yard_run, {"--scale", "1"}), "",
+            "clothoid-foot: --scale doesn't apply to an alignment: its file fixes the units, the frame and the "
+            "stations\n",
+            1},
+    RunCase{"frame", yard, "P 1 2\n", with(yard_run, {"--frame", "survey"}), "",
+            "clothoid-foot: --frame doesn't apply to an alignment: its file fixes the units, the frame and the "
+            "stations\n",
+            1},
+    RunCase{"start_station", yard, "P 1 2\n", with(yard_run, {"--start-station=5"}), "",
+            "clothoid-foot: --start-station doesn't apply to an alignment: its file fixes the units, the frame "
+            "and the stations\n",
+            1},
+    RunCase{"name_without_alignment", yard, "P 1 2\n", {"--stations", "--name", "Yard", "s.txt"}, "",
+            "clothoid-foot: --name needs --alignment\n", 1},
+    RunCase{"max_offset_without_alignment", yard, "P 1 2\n", {"--stations", "--max-offset", "5", "s.txt"}, "",
+            "clothoid-foot: --max-offset needs --alignment\n", 1},
+    RunCase{"max_offset_zero", yard, "P 1 2\n", with(yard_run, {"--max-offset", "0"}), "",
+            "clothoid-foot: --max-offset needs a positive number, not 0\n", 1},
+    RunCase{"a_point_file_and_a", yard, "P 1 2\n",
+            {"--stations", "--alignment", "road.xml", "c.txt", "100", "s.txt"}, "",
+            "clothoid-foot: unexpected argument 100 (with --alignment the only argument is SUBJECTS)\n", 1}),
+    name_of);
+
+// The rules every stations run keeps.
+INSTANTIATE_TEST_SUITE_P(SharedRules, Runs, testing::Values(
+    RunCase{"bad_lines_and_summary", yard, "name y x\nP1 10 50\n\n# a comment\nP2 1x 2\nP3\nP4 -5 30\n", yard_run,
+            header + "P1,10,50,50.000,10.000,0.000,50.000,4,answer,Yard,1\n"
+                     "5,,,,,,,,bad-line,,\n"
+                     "6,,,,,,,,bad-line,,\n"
+                     "P4,-5,30,30.000,-5.000,0.000,30.000,3,answer,Yard,1\n",
+            "clothoid-foot: 2 points, 2 bad lines\n"
+            "clothoid-foot: line 5: \"1x\" is not a number\n"
+            "clothoid-foot: line 6: 1 field where the layout needs 2\n",
+            0},
+    RunCase{"every_line_bad", yard, "P1 1x 2\n", with(yard_run, {"--all"}),
+            all_header + "1,,,,,,,,bad-line,,,\n",
+            "clothoid-foot: 0 points, 1 bad line\nclothoid-foot: line 1: \"1x\" is not a number\n", 1},
+    RunCase{"semicolons_and_decimal_commas", yard, "Punkt;Hochwert;Rechtswert\nP1;10,5;50\nP2;1,5;x\n",
+            with(yard_run, {"--delimiter", ";", "--decimal-comma"}),
+            "name;y;x;station;offset;foot_y;foot_x;feet;status;alignment;element\n"
+            "P1;10,5;50;50,000;10,500;0,000;50,000;4;answer;Yard;1\n"
+            "3;;;;;;;;bad-line;;\n",
+            "clothoid-foot: 1 point, 1 bad line\nclothoid-foot: line 3: \"x\" is not a number\n", 0},
+    RunCase{"excel", yard, "\xE6\xB8\xAC\xE7\x82\xB9 10 50\n", with(yard_run, {"--excel"}),
+            "\xEF\xBB\xBFname,y,x,station,offset,foot_y,foot_x,feet,status,alignment,element\r\n"
+            "\xE6\xB8\xAC\xE7\x82\xB9,10,50,50.000,10.000,0.000,50.000,4,answer,Yard,1\r\n",
+            "", 0},
+    RunCase{"no_header_and_columns", yard, "50 10 9.5\n", with(yard_run, {"--no-header", "--columns", "x,y,z"}),
+            ",10,50,50.000,10.000,0.000,50.000,4,answer,Yard,1\n", "", 0},
+    RunCase{"output_over_the_alignment", yard, "P 1 2\n", with(yard_run, {"-o", "road.xml"}), "",
+            "clothoid-foot: -o road.xml is the alignment file road.xml\n", 1},
+    RunCase{"output_over_the_subjects", yard, "P 1 2\n", with(yard_run, {"--output=s.txt"}), "",
+            "clothoid-foot: -o s.txt is the subjects file s.txt\n", 1}),
+    name_of);
 
 }  // namespace
