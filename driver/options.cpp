@@ -67,7 +67,17 @@ namespace {
 
 enum class Takes { nothing, value };
 // Which runs an option belongs to.
-enum class Scope { any, starts_stations, starts_elements, both_runs, many_points, clothoid_points, alignment };
+enum class Scope {
+    any,
+    starts_stations,
+    starts_points,
+    starts_elements,
+    both_runs,
+    many_points,
+    clothoid_points,
+    alignment,
+    setting_out
+};
 
 struct OptionSpec {
     std::string_view name;
@@ -95,6 +105,11 @@ constexpr OptionSpec option_table[] = {
     {"--start-station", Takes::value, Scope::clothoid_points},
     {"--frame", Takes::value, Scope::clothoid_points},
     {"--elements", Takes::nothing, Scope::starts_elements},
+    {"--points", Takes::nothing, Scope::starts_points},
+    {"--every", Takes::value, Scope::setting_out},
+    {"--offsets", Takes::value, Scope::setting_out},
+    {"--from", Takes::value, Scope::setting_out},
+    {"--to", Takes::value, Scope::setting_out},
     {"--alignment", Takes::value, Scope::alignment},
     {"--name", Takes::value, Scope::alignment},
     {"--max-offset", Takes::value, Scope::alignment},
@@ -165,7 +180,8 @@ bool starts_a_permuting_run(int argc, const char* const* argv)
         const OptionSpec* o = option_of(word);
         if (o == nullptr)
             return false;
-        if (o->scope == Scope::starts_stations || o->scope == Scope::starts_elements)
+        if (o->scope == Scope::starts_stations || o->scope == Scope::starts_points
+            || o->scope == Scope::starts_elements)
             return true;
         if (o->takes == Takes::value && word.find('=') == std::string_view::npos)
             ++i;
@@ -190,7 +206,8 @@ Options parse_options(int argc, const char* const* argv)
         return o;
     }
     const bool permute = starts_a_permuting_run(argc, argv);
-    bool help = false, version = false, stations = false, elements = false;
+    bool help = false, version = false, stations = false, elements = false, points = false;
+    const char* setting_out_only = nullptr;
     const char* run_only = nullptr;  // the first option that needs a run to start it
     const auto fail = [&o](std::string line) {
         if (o.error.empty())
@@ -249,6 +266,13 @@ Options parse_options(int argc, const char* const* argv)
         case Scope::starts_elements:
             elements = true;
             continue;
+        case Scope::starts_points:
+            points = true;
+            continue;
+        case Scope::setting_out:
+            if (setting_out_only == nullptr)
+                setting_out_only = argv[value.offset == 0 ? i - 1 : i];
+            break;
         case Scope::both_runs:
             o.svg = value;
             continue;
@@ -259,7 +283,7 @@ Options parse_options(int argc, const char* const* argv)
         case Scope::alignment:
             break;
         }
-        if (run_only == nullptr)
+        if (run_only == nullptr && spec->scope != Scope::setting_out)
             run_only = argv[value.given() && value.offset == 0 ? i - 1 : i];
         if (name == "--all") {
             o.style.rows = Rows::one_per_foot;
@@ -314,6 +338,34 @@ Options parse_options(int argc, const char* const* argv)
             o.alignment = value;
         } else if (name == "--name") {
             o.name = value;
+        } else if (name == "--every") {
+            const std::optional<double> v = read_finite(text);
+            if (!v || !(*v > 0))
+                fail("--every needs a positive number, not " + std::string(text));
+            else
+                o.every = *v;
+        } else if (name == "--offsets") {
+            o.offsets.clear();
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t comma = text.find(',', start);
+                const std::string_view word = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+                const std::optional<double> v = read_finite(word);
+                if (!v) {
+                    fail("--offsets needs numbers separated by commas, not " + std::string(text));
+                    break;
+                }
+                o.offsets.push_back(*v);
+                if (comma == std::string_view::npos)
+                    break;
+                start = comma + 1;
+            }
+        } else if (name == "--from" || name == "--to") {
+            const std::optional<double> v = read_finite(text);
+            if (!v)
+                fail(std::string(name) + " needs a station, not " + std::string(text));
+            else
+                (name == "--from" ? o.from : o.to) = *v;
         } else if (name == "--max-offset") {
             const std::optional<double> v = read_finite(text);
             if (!v || !(*v > 0))
@@ -329,8 +381,20 @@ Options parse_options(int argc, const char* const* argv)
         fail("--decimal-comma needs --delimiter ; or --delimiter tab");
     o.style.delimiter = delimiter_char(o.delimiter);
     o.style.decimal = o.decimal;
-    if (run_only != nullptr && !stations && !elements)
+    if (run_only != nullptr && !stations && !elements && !points)
         fail(std::string(run_only) + " is an option of the stations run (--stations)");
+    if (setting_out_only != nullptr && !points)
+        fail(std::string(setting_out_only) + " is an option of setting out (--points)");
+    if (points && (o.from || o.to || !o.offsets.empty()) && o.every == 0)
+        fail("--offsets, --from and --to go with --every");
+    if (points && o.max_offset_given)
+        fail("--max-offset doesn't apply to --points");
+    if (points && o.style.rows == Rows::one_per_foot)
+        fail("--all doesn't apply to --points");
+    if (points && o.alignment.given() && !o.clothoid_only.empty())
+        fail(o.clothoid_only.front() + " doesn't apply to an alignment: its file fixes the units, the frame and the stations");
+    if ((stations ? 1 : 0) + (points ? 1 : 0) + (elements ? 1 : 0) > 1)
+        fail("--stations, --points and --elements are three runs; give one");
     if (elements) {
         // Checking a file writes rows of elements: the options of rows and of one alignment.
         for (const std::string& given : o.given_options)
@@ -344,8 +408,7 @@ Options parse_options(int argc, const char* const* argv)
         fail(std::string(o.name.given() ? "--name" : "--max-offset") + " needs --alignment");
     if (stations && o.alignment.given() && !o.clothoid_only.empty())
         fail(o.clothoid_only.front() + " doesn't apply to an alignment: its file fixes the units, the frame and the stations");
-    if (stations && elements)
-        fail("--stations and --elements are two runs; give one");
+
     if (help)
         o.mode = Mode::help;
     else if (!o.error.empty())
@@ -354,6 +417,8 @@ Options parse_options(int argc, const char* const* argv)
         o.mode = Mode::version;
     else if (stations)
         o.mode = Mode::stations;
+    else if (points)
+        o.mode = Mode::points;
     else if (elements)
         o.mode = Mode::elements;
     return o;

@@ -5,7 +5,7 @@
 // read. A first argument that begins with "--" but is no option is a point
 // file's name. "-h" alone is --help.
 //
-// A run that an option starts (--stations, --elements): its options may
+// A run that an option starts (--stations, --points, --elements): its options may
 // stand anywhere before "--", as GNU's getopt permutes them; a word that
 // reads as a number (-60) or is "-" alone is positional. Every option that
 // takes a value takes it as the next word or after "=" (--jobs=2).
@@ -19,6 +19,7 @@
 //     run without the option that starts it
 //   --stations                                 stations (--alignment: against
 //                                                alignments)
+//   --points                                   points (setting out)
 //   --elements                                 elements (checking a file)
 //   otherwise                                  point_run
 #pragma once
@@ -26,12 +27,13 @@
 #include "files/subjects.h"
 #include "runs/rows.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace foot {
 
-enum class Mode { point_run, stations, elements, help, version, refused };
+enum class Mode { point_run, stations, points, elements, help, version, refused };
 
 // Where a value stands on the command line: its own word, or the part of a
 // word after "=".
@@ -54,6 +56,10 @@ struct Options {
     double scale = 1000;
     double max_offset = 1000;
     bool max_offset_given = false;
+    // Setting out's.
+    double every = 0;  // 0: none
+    std::vector<double> offsets;
+    std::optional<double> from, to;
     bool excel = false;
     // Options given that not every run takes, for a run to refuse.
     std::vector<std::string> clothoid_only;  // --scale, --frame, --start-station

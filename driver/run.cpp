@@ -5,6 +5,7 @@
 #include "runs/alignment_run.h"
 #include "runs/elements_run.h"
 #include "runs/point_run.h"
+#include "runs/points_run.h"
 #include "runs/stations.h"
 
 #include <string>
@@ -83,6 +84,50 @@ int alignment_stations(const CommandLine& command, const Options& options, const
     return alignment_run(o, io.in, io.out, io.err, context);
 }
 
+// clothoid-foot --points [OPTIONS] POINTFILE A [INPUT]
+// clothoid-foot --points [OPTIONS] --alignment FILE --name NAME [INPUT]
+int points(const CommandLine& command, const Options& options, const Streams& io, const RunContext& context)
+{
+    const std::vector<int>& at = options.positional;
+    const bool on_alignment = options.alignment.given();
+    const std::size_t inputs = on_alignment ? 0 : 2;  // POINTFILE and A come first
+    const std::size_t most = inputs + (options.every > 0 ? 0 : 1);
+    if (at.size() > most)
+        return refuse(io.err, std::string("unexpected argument ") + command.argv[at[most]]
+                                  + (options.every > 0 ? " (--every reads no input)" : ""));
+    if (options.svg.given())
+        return refuse(io.err, "--svg draws no set-out points");
+    const auto positional = [&](std::size_t k) { return k < at.size() ? at[k] : 0; };
+    PointsRunOptions o;
+    if (on_alignment) {
+        o.alignment_file = file_name(command, options.alignment);
+        o.name = text_of(command, options.name);
+    } else {
+        o.point_file = file_name(command, positional(0));
+        o.parameter = at.size() > 1 ? command.argv[at[1]] : nullptr;
+    }
+    o.input = file_name(command, positional(inputs));
+    o.output = file_name(command, options.output);
+    o.scale = options.scale;
+    o.style = options.style;
+    o.excel_mark = options.excel;
+    o.reading.delimiter = options.delimiter;
+    o.reading.decimal = options.decimal;
+    if (options.columns.given()) {
+        const std::string wrong = parse_columns(text_of(command, options.columns), o.reading.layout,
+                                                ColumnWords{"station", "offset"});
+        if (!wrong.empty())
+            return refuse(io.err, wrong);
+    }
+    if (options.every > 0) {
+        Every every{options.every, options.offsets.empty() ? std::vector<double>{0} : options.offsets,
+                    options.from, options.to};
+        o.every = every;
+    }
+    o.jobs = options.jobs > 0 ? options.jobs : cores();
+    return points_run(o, io.in, io.out, io.err, context);
+}
+
 // clothoid-foot --elements [OPTIONS] FILE
 int elements(const CommandLine& command, const Options& options, const Streams& io, const RunContext& context)
 {
@@ -152,6 +197,8 @@ int run(const CommandLine& command, const Streams& io, const RunContext& context
         return stations(command, options, io, context);
     case Mode::elements:
         return elements(command, options, io, context);
+    case Mode::points:
+        return points(command, options, io, context);
     case Mode::point_run:
         break;
     }

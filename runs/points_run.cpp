@@ -1,0 +1,425 @@
+#include "runs/points_run.h"
+
+#include "alignment/element.h"
+#include "alignment/landxml.h"
+#include "alignment/stations.h"
+#include "files/number.h"
+#include "files/pointfile.h"
+#include "runs/many.h"
+#include "runs/stream.h"
+#include "geometry/geometry.h"
+#include "solver/feet.h"
+#include "solver/question.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace foot {
+
+namespace {
+
+constexpr double degrees_per_radian = 180 / pi;
+
+// What a row is set out on: one clothoid as an element of its own, in the
+// unit of A from its start, or an alignment in the file's unit.
+struct Curve {
+    const Alignment* alignment = nullptr;  // none: the clothoid
+    Element clothoid{};
+    double scale = 1000;
+    double bpx = 0, bpy = 0;
+    double lr = 0;
+    FrameKind frame = FrameKind::math;
+    double start_station = 0;
+    double first = 0, last = 0;  // written stations of the two ends
+};
+
+struct SetOut {
+    SetOut() = default;
+    explicit SetOut(const char* s, bool with_values = false) : status(s), placed(with_values) {}
+
+    const char* status = "point";
+    bool placed = false;  // y .. radius hold values
+    double y = 0, x = 0, direction = 0;
+    std::optional<double> radius;
+    int element = 0;  // 0: none
+};
+
+// Degrees in [0, 360).
+double normalised(double degrees)
+{
+    const double d = std::fmod(degrees, 360.0);
+    return d < 0 ? d + 360 : d;
+}
+
+SetOut on_clothoid(const Curve& c, double station, double offset)
+{
+    const double l = station - c.start_station;
+    if (!(l >= 0))
+        return SetOut{"before-start"};
+    if (l > c.lr)
+        return SetOut{"after-end"};
+    const ElementPlace place = element_place(c.clothoid, l);
+    // Left of travel in the file's frame; with x north and y east that is
+    // the right on the ground.
+    const double side = c.frame == FrameKind::survey ? -1 : 1;
+    const double across = side * offset;
+    SetOut s{"point", true};
+    s.x = c.bpx + (place.dx - across * place.sin_t) * c.scale;
+    s.y = c.bpy + (place.dy + across * place.cos_t) * c.scale;
+    // Counter-clockwise from +x is, with x north and y east, clockwise from
+    // north: the same number either way.
+    s.direction = normalised(place.direction * degrees_per_radian);
+    if (place.curvature != 0)
+        s.radius = side * c.scale / place.curvature;
+    return s;
+}
+
+SetOut at_internal(const Alignment& a, double internal, double offset, const char* status)
+{
+    const std::optional<StationPlace> at = place_at_station(a, internal);
+    if (!at)
+        return SetOut{internal < a.start_station ? "before-start" : "after-end"};
+    const ElementPlace& place = at->place;
+    SetOut s{status, true};
+    s.x = at->point.x - offset * place.sin_t;
+    s.y = at->point.y + offset * place.cos_t;
+    // The azimuth: clockwise from north, of a direction counter-clockwise from east.
+    s.direction = normalised(90 - place.direction * degrees_per_radian);
+    if (place.curvature != 0)
+        s.radius = 1 / place.curvature;
+    s.element = a.elements[at->index].number;
+    return s;
+}
+
+SetOut on_alignment(const Curve& c, double station, double offset)
+{
+    const Alignment& a = *c.alignment;
+    const InternalStation in = internal_station(a, station);
+    if (in.occurrence == Occurrence::none) {
+        if (station < c.first)
+            return SetOut{"before-start"};
+        if (station > c.last)
+            return SetOut{"after-end"};
+        return SetOut{"no-station"};
+    }
+    return at_internal(a, in.internal, offset, in.occurrence == Occurrence::several ? "ambiguous" : "point");
+}
+
+SetOut set_out(const Curve& c, double station, double offset)
+{
+    return c.alignment != nullptr ? on_alignment(c, station, offset) : on_clothoid(c, station, offset);
+}
+
+void add_set_out(std::string& out, const RowStyle& style, const SetOut& s)
+{
+    const char d = style.delimiter;
+    out.push_back(d);
+    if (s.placed) {
+        add_number(out, style, s.y);
+        out.push_back(d);
+        add_number(out, style, s.x);
+        out.push_back(d);
+        add_number(out, style, s.direction);
+        out.push_back(d);
+        if (s.radius)
+            add_number(out, style, *s.radius);
+    } else {
+        out.append(3, d);
+    }
+    out.push_back(d);
+    out.append(s.status);
+    out.push_back(d);
+    if (s.element != 0)
+        add_integer(out, s.element);
+    end_row(out, style);
+}
+
+void add_points_header(std::string& out, const RowStyle& style)
+{
+    if (style.header == Header::left_out)
+        return;
+    bool first = true;
+    for (const char* word : {"name", "station", "offset", "y", "x", "direction", "radius", "status", "element"}) {
+        if (!first)
+            out.push_back(style.delimiter);
+        first = false;
+        out.append(word);
+    }
+    end_row(out, style);
+}
+
+void add_bad_row(std::string& out, const RowStyle& style, long long line)
+{
+    add_integer(out, line);
+    out.append(7, style.delimiter);
+    out.append("bad-line");
+    out.push_back(style.delimiter);
+    end_row(out, style);
+}
+
+struct Shared {
+    Curve curve;
+    Reading reading;
+    RowStyle style;
+};
+
+Done work_rows(const Shared& s, const Work& w)
+{
+    Done done;
+    std::string& out = done.rows;
+    out.reserve(w.text.size() * 3 + 64);
+    std::string scratch;
+    long long number = w.first_line;
+    std::size_t pos = 0;
+    while (pos < w.text.size()) {
+        const NextLine next = next_line(w.text, pos);
+        const std::string_view line = next.line;
+        pos = next.next;
+        const long long this_line = number++;
+        if (line.size() > longest_line) {
+            done.bad_line(this_line, Why::overlong, {});
+            add_bad_row(out, s.style, this_line);
+            continue;
+        }
+        if (this_line == w.header_line && is_header(line, s.reading))
+            continue;
+        const SubjectLine p = read_subject_line(line, s.reading, scratch);
+        if (p.kind == LineKind::skip)
+            continue;
+        if (p.kind == LineKind::bad) {
+            done.bad_line(this_line, p.why, describe_bad_line(p));
+            add_bad_row(out, s.style, this_line);
+            continue;
+        }
+        ++done.points;
+        // The layout's first number is the station, its second the offset.
+        add_text(out, s.style, p.name);
+        out.push_back(s.style.delimiter);
+        out.append(p.y_text);
+        out.push_back(s.style.delimiter);
+        out.append(p.x_text);
+        add_set_out(out, s.style, set_out(s.curve, p.y, p.x));
+    }
+    if (w.overlong_line != 0) {
+        done.bad_line(w.overlong_line, Why::overlong, {});
+        add_bad_row(out, s.style, w.overlong_line);
+    }
+    return done;
+}
+
+// The kind of a joint, by the kinds of the elements on either side.
+const char* joint_kind(ElementKind before, ElementKind after)
+{
+    using K = ElementKind;
+    if (before == K::line)
+        return after == K::clothoid ? "TS" : after == K::arc ? "PC" : "PI";
+    if (before == K::clothoid)
+        return after == K::arc ? "SC" : after == K::line ? "ST" : "SS";
+    return after == K::clothoid ? "CS" : after == K::line ? "PT" : "CC";
+}
+
+struct KeyStation {
+    double internal;   // the station on the curve, before any equation
+    double written;    // as written
+    const char* kind;  // a joint's or an end's, or null
+};
+
+// Key stations of --every: the multiples of the step within the range, the
+// two ends and the joints, in order; those closer than 1e-9 of the curve's
+// length count once, a named one winning.
+std::vector<KeyStation> key_stations(const Curve& c, const Every& every)
+{
+    std::vector<KeyStation> keys;
+    const double begin = c.alignment != nullptr ? c.alignment->start_station : c.start_station;
+    const double length = c.alignment != nullptr ? alignment_length(*c.alignment) : c.lr;
+    const double end = begin + length;
+    const double from = every.from.value_or(c.first), to = every.to.value_or(c.last);
+    const auto written = [&c](double internal) {
+        return c.alignment != nullptr ? written_station(*c.alignment, internal) : internal;
+    };
+    const auto within = [&](double w) { return w >= from && w <= to; };
+    // The pieces of constant offset between written and internal stations.
+    std::vector<double> cuts{begin};
+    if (c.alignment != nullptr)
+        for (const StationEquation& q : c.alignment->equations)
+            if (q.internal > begin && q.internal < end)
+                cuts.push_back(q.internal);
+    cuts.push_back(end);
+    for (std::size_t j = 0; j + 1 < cuts.size(); ++j) {
+        const double w0 = written(cuts[j]);
+        const double w1 = w0 + (cuts[j + 1] - cuts[j]);
+        const double lo = std::max(w0, from), hi = std::min(w1, to);
+        if (!(lo <= hi))
+            continue;
+        for (double k = std::ceil(lo / every.step); k * every.step <= hi; k += 1)
+            keys.push_back(KeyStation{cuts[j] + (k * every.step - w0), k * every.step, nullptr});
+        keys.push_back(KeyStation{cuts[j] + (lo - w0), lo, nullptr});
+        keys.push_back(KeyStation{cuts[j] + (hi - w0), hi, nullptr});
+    }
+    if (within(written(begin)))
+        keys.push_back(KeyStation{begin, written(begin), "BEG"});
+    if (within(written(end)))
+        keys.push_back(KeyStation{end, written(end), "END"});
+    if (c.alignment != nullptr) {
+        const std::vector<Element>& elements = c.alignment->elements;
+        const Element* previous = nullptr;
+        for (const Element& e : elements) {
+            if (!(e.length > 0))
+                continue;
+            if (previous != nullptr && within(written(e.station)))
+                keys.push_back(KeyStation{e.station, written(e.station), joint_kind(previous->kind, e.kind)});
+            previous = &e;
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const KeyStation& a, const KeyStation& b) { return a.internal < b.internal; });
+    const double same = 1e-9 * (length > 0 ? length : 1);
+    std::vector<KeyStation> kept;
+    for (const KeyStation& k : keys) {
+        if (!kept.empty() && k.internal - kept.back().internal <= same) {
+            if (kept.back().kind == nullptr)
+                kept.back() = k;
+            continue;
+        }
+        kept.push_back(k);
+    }
+    return kept;
+}
+
+std::string key_name(const RowStyle& style, const KeyStation& k, double offset)
+{
+    RowStyle three = style;
+    three.numbers = Numbers::three_decimals;
+    std::string name = k.kind != nullptr ? std::string(k.kind) + " " : std::string();
+    add_number(name, three, k.written);
+    name.push_back('@');
+    add_number(name, three, offset);
+    return name;
+}
+
+int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, std::FILE* out, std::FILE* err,
+                const RunContext& context)
+{
+    std::string text = o.excel_mark ? "\xEF\xBB\xBF" : "";
+    add_points_header(text, s.style);
+    for (const KeyStation& k : key_stations(s.curve, every))
+        for (const double offset : every.offsets) {
+            add_text(text, s.style, key_name(s.style, k, offset));
+            text.push_back(s.style.delimiter);
+            add_number(text, s.style, k.written);
+            text.push_back(s.style.delimiter);
+            add_number(text, s.style, offset);
+            SetOut row;
+            if (s.curve.alignment != nullptr) {
+                const bool twice = internal_station(*s.curve.alignment, k.written).occurrence == Occurrence::several;
+                row = at_internal(*s.curve.alignment, k.internal, offset, twice ? "ambiguous" : "point");
+            } else {
+                row = on_clothoid(s.curve, k.written, offset);
+            }
+            add_set_out(text, s.style, row);
+        }
+    if (o.output.narrow == nullptr) {
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
+            std::fprintf(err, "clothoid-foot: %s\n", cannot_write("standard output", errno).c_str());
+            std::fflush(err);
+            return 255;
+        }
+        return 0;
+    }
+    OutputTarget target = find_target(o.output);
+    if (target.error != 0)
+        return refuse(err, cannot_create(o.output.narrow, target.error));
+    Output csv;
+    if (!csv.open(target, context.temps))
+        return refuse(err, csv.error());
+    csv.put(text);
+    std::vector<Output*> outputs{&csv};
+    if (std::string why; !commit_together(outputs, why)) {
+        std::fprintf(err, "clothoid-foot: %s\n", why.c_str());
+        std::fflush(err);
+        return 255;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FILE* err, const RunContext& context)
+{
+    ManyLines many;
+    many.subjects = o.input;
+    many.output = o.output;
+    const bool on_alignment = o.alignment_file.narrow != nullptr;
+    const FileName& source = on_alignment ? o.alignment_file : o.point_file;
+    const char* source_name = source.narrow != nullptr ? source.narrow : "(null)";
+    many.inputs.push_back(
+        NamedInput{std::string(on_alignment ? "the alignment file " : "the point file ") + source_name, source});
+    OutputTargets targets;
+    if (const std::string why = find_outputs(many, in, targets); !why.empty())
+        return refuse(err, why);
+
+    Shared shared{Curve{}, o.reading, o.style};
+    Curve& c = shared.curve;
+    LandXmlRead read;
+    if (on_alignment) {
+        read = read_landxml(o.alignment_file,
+                            o.name != nullptr ? std::optional<std::string_view>(o.name) : std::nullopt);
+        if (!read.error.empty())
+            return refuse(err, read.error);
+        if (read.model.alignments.size() != 1)
+            return refuse(err, std::string("--points needs --name: ") + source_name + " has "
+                                   + std::to_string(read.model.alignments.size()) + " alignments");
+        c.alignment = &read.model.alignments.front();
+        c.first = written_station(*c.alignment, c.alignment->start_station);
+        c.last = written_station(*c.alignment, c.alignment->start_station + alignment_length(*c.alignment));
+    } else {
+        if (o.point_file.narrow == nullptr)
+            return refuse(err, "no point file given; clothoid-foot --help tells how to use it");
+        PointFile points;
+        if (int error = 0; !read_point_file(o.point_file, points, &error))
+            return refuse(err, cannot_open(source_name, error));
+        double a = 0;
+        if (o.parameter != nullptr) {
+            const std::optional<double> whole = read_whole_number(o.parameter);
+            if (!whole)
+                return refuse(err, std::string("the clothoid parameter A must be a number, not \"") + o.parameter + "\"");
+            a = *whole;
+        }
+        const Posed posed = pose(points, a);
+        if (const std::string why = no_clothoid(posed, source_name); !why.empty())
+            return refuse(err, why);
+        const Question& q = posed.q;
+        c.lr = right_angle_length(q.a);
+        // The clothoid as an element from its start, in the unit of A.
+        c.clothoid.kind = ElementKind::clothoid;
+        c.clothoid.direction = q.angle;
+        c.clothoid.length = c.lr;
+        c.clothoid.k1 = q.curve * c.lr / (q.a * q.a);
+        c.scale = o.scale;
+        c.bpx = q.bpx;
+        c.bpy = q.bpy;
+        c.frame = o.style.frame;
+        c.start_station = o.style.start_station;
+        c.first = c.start_station;
+        c.last = c.start_station + c.lr;
+        shared.style.start_station = 0;  // stations are written as given
+    }
+
+    if (o.every)
+        return write_every(shared, *o.every, o, out, err, context);
+    if (o.excel_mark)
+        many.header = "\xEF\xBB\xBF";
+    add_points_header(many.header, o.style);
+    many.read_block = o.read_block;
+    many.chunk = o.chunk;
+    many.jobs = o.jobs;
+    return run_many(many, targets, [&shared](const Work& w) { return work_rows(shared, w); }, nullptr, in, out,
+                    err, context);
+}
+
+}  // namespace foot

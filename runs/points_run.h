@@ -1,0 +1,83 @@
+// Setting out: from a station and an offset to the coordinates of a stake,
+// on one clothoid or on an alignment.
+//
+//   clothoid-foot --points [OPTIONS] POINTFILE A [INPUT]
+//   clothoid-foot --points [OPTIONS] --alignment FILE --name NAME [INPUT]
+//   ... --every D [--offsets LIST] [--from S] [--to S]   (no INPUT)
+//
+//   name,station,offset,y,x,direction,radius,status,element
+//
+// INPUT: one point a line, "name station offset" or "station offset", read
+// as the stations run reads SUBJECTS (--columns names name, station and
+// offset). For a clothoid, stations and offsets are in the unit of A and
+// count from --start-station; y and x in file units (--scale); the offset is
+// positive on the left of travel by --frame; direction in degrees
+// counter-clockwise from +x (math), or clockwise from +x, an azimuth from
+// north (survey); radius + where the curve turns left on the ground. For an
+// alignment everything is in the file's unit, direction the azimuth
+// (clockwise from north), stations as written after the equations, element
+// the number of the element.
+//
+//   status        when                                     y .. radius
+//   ------------  ---------------------------------------  -----------
+//   point         the station lies on the curve            the point
+//   ambiguous     an equation makes the station occur      its first
+//                 twice                                    occurrence
+//   before-start  before the curve's start (0, or the      empty
+//                 alignment's first station)
+//   after-end     past its end (Lr for a clothoid, where   empty
+//                 the stations run measures; the last
+//                 station)
+//   no-station    in the gap an equation jumps over        empty
+//   bad-line      a line that is not a point               empty
+//
+// --every D writes, instead of reading INPUT, a row at every station that is
+// a multiple of D from --from to --to (default the whole curve), at both
+// ends and at every joint, at each offset of --offsets (default 0); each
+// named station@offset, a joint's and an end's name its kind before that
+// (TS, SC, CS, ST, PC, PT, CC, SS, PI, BEG, END). The exit statuses are those
+// of every run over many lines.
+#pragma once
+
+#include "files/open.h"
+#include "files/output.h"
+#include "files/subjects.h"
+#include "runs/rows.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace foot {
+
+struct Every {
+    double step;
+    std::vector<double> offsets{0};
+    std::optional<double> from, to;
+};
+
+struct PointsRunOptions {
+    // A clothoid: the point file's hp1 and hp2 and the parameter.
+    FileName point_file{nullptr};
+    const char* parameter = nullptr;
+    double scale = 1000;
+    // Or an alignment of a LandXML file.
+    FileName alignment_file{nullptr};
+    const char* name = nullptr;
+
+    FileName input{nullptr};  // null or "-": standard input
+    FileName output{nullptr};
+    std::optional<Every> every;
+    Reading reading;
+    RowStyle style;  // frame and start_station for a clothoid
+    bool excel_mark = false;
+    int jobs = 1;
+    std::size_t read_block = 1 << 16;
+    std::size_t chunk = 1 << 17;
+};
+
+int points_run(const PointsRunOptions& options, std::FILE* in, std::FILE* out, std::FILE* err,
+               const RunContext& context = {});
+
+}  // namespace foot
