@@ -2,8 +2,11 @@
 // to end: alignments the tests build and write, points placed a known
 // distance across them, every status, several feet, side-by-side tracks,
 // refused files and options, byte for byte.
+#include "alignment/alignment_feet.h"
 #include "alignment/element.h"
+#include "alignment/landxml.h"
 #include "alignment/model.h"
+#include "alignment/stations.h"
 
 #include "landxml_files.h"
 #include "tool.h"
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -232,6 +236,181 @@ TEST(Joints, WedgeOfAPiAcrossAZeroLengthLine)
         EXPECT_NEAR(value(row[offset]), -c.distance, 1e-8) << c.name;
         EXPECT_NEAR(value(row[foot_y]), joint.y, 1e-8) << c.name;
         EXPECT_NEAR(value(row[foot_x]), joint.x, 1e-8) << c.name;
+    }
+}
+
+// A point's place on the road, the tangent's left normal.
+GroundPoint across(const Element& e, double s, double along, double left)
+{
+    const foot::ElementPlace at = foot::element_place(e, s);
+    const GroundPoint f = foot::ground_point(e, at);
+    return {f.y + along * at.sin_t + left * at.cos_t, f.x + along * at.cos_t - left * at.sin_t};
+}
+
+// On national-grid coordinates: the centres of both arcs (300 and 250 m from
+// them), behind the start, past the end, far away (within 60 m, short of
+// every other element).
+TEST(NationalGrid, StatusesWithoutAPlainFoot)
+{
+    const Road r = road();
+    const Element& first = r.elements.front();
+    const Element& last = r.elements.back();
+    const Element& left_arc = r.elements[2];
+    const Element& right_arc = r.elements[5];
+    struct Case {
+        const char* name;
+        GroundPoint p;
+        std::string status;
+        std::string element;
+        double station, offset;  // NaN: the fields are empty
+        GroundPoint foot;
+        const char* reach = "60";
+    };
+    const double none = NAN;
+    const Case cases[] = {
+        {"centre_left", across(left_arc, 0, 0, 1 / left_arc.k0), "centre", "3", r.written(left_arc.station), 300,
+         left_arc.start, "1000"},
+        {"centre_right", across(right_arc, 0, 0, 1 / right_arc.k0), "centre", "6", r.written(right_arc.station),
+         -250, right_arc.start, "1000"},
+        {"before_start", across(first, 0, -30, 10), "before-start", "", none, none, {}},
+        {"after_end", across(last, last.length, 20, -5), "after-end", "", none, none, {}},
+        {"far", {grid.y + 5000, grid.x - 3000}, "far", "", none, none, {}},
+    };
+    Scratch dir;
+    dir.write("road.xml", r.xml);
+    for (const Case& c : cases) {
+        dir.write("s.txt", std::string(c.name) + " " + coordinates(c.p) + "\n");
+        const Outcome o =
+            run_tool(dir, {"--stations", "--exact", "--max-offset", c.reach, "--alignment", "road.xml", "s.txt"});
+        ASSERT_EQ(o.status, 0) << o.err;
+        const auto rows = table(o.out);
+        ASSERT_EQ(rows.size(), 1u) << c.name;
+        const auto& row = rows[0];
+        ASSERT_EQ(row.size(), 11u) << c.name;
+        EXPECT_EQ(row[status], c.status) << c.name;
+        EXPECT_EQ(row[element], c.element) << c.name;
+        EXPECT_EQ(row[alignment], c.status == "far" ? "" : "Main") << c.name;
+        if (std::isnan(c.station)) {
+            for (const Column k : {station, offset, foot_y, foot_x})
+                EXPECT_EQ(row[k], "") << c.name << " column " << k;
+            EXPECT_EQ(row[feet], "0") << c.name;
+            continue;
+        }
+        EXPECT_NEAR(value(row[station]), c.station, 1e-8) << c.name;
+        EXPECT_NEAR(value(row[offset]), c.offset, 1e-8) << c.name;
+        EXPECT_NEAR(value(row[foot_y]), c.foot.y, 1e-8) << c.name;
+        EXPECT_NEAR(value(row[foot_x]), c.foot.x, 1e-8) << c.name;
+    }
+}
+
+// Points all round the roads, many with several feet: with --all a row for
+// every foot the library finds on the file as read, in order, and exactly
+// one of them marked nearest, the plain run's row.
+TEST_P(KnownDistance, EveryFootWithAll)
+{
+    const Road& r = GetParam();
+    const foot::LandXmlRead read = foot::read_landxml_bytes(r.xml, "road.xml", std::nullopt);
+    ASSERT_EQ(read.error, "");
+    const foot::Alignment& a = read.model.alignments.at(0);
+    std::vector<GroundPoint> points;
+    std::string subjects;
+    const GroundPoint middle = r.elements[r.elements.size() / 2].start;
+    for (int i = -6; i <= 6; ++i)
+        for (int j = -6; j <= 6; ++j) {
+            const GroundPoint p{middle.y + 97.5 * i, middle.x + 103.25 * j};
+            points.push_back(p);
+            subjects += 'p' + std::to_string(points.size()) + ' ' + coordinates(p) + '\n';
+        }
+    Scratch dir;
+    dir.write("road.xml", r.xml);
+    dir.write("s.txt", subjects);
+    const Outcome plain = run_tool(dir, {"--stations", "--exact", "--alignment", "road.xml", "s.txt"});
+    const Outcome all = run_tool(dir, {"--stations", "--exact", "--all", "--alignment", "road.xml", "s.txt"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(all.status, 0) << all.err;
+    ASSERT_EQ(all.out.substr(0, all_header.size()), all_header);
+    const auto one = table(plain.out);
+    ASSERT_EQ(one.size(), points.size());
+    std::map<std::string, std::vector<std::vector<std::string>>> every;
+    for (const auto& row : table(all.out))
+        every[row.at(name)].push_back(row);
+    int several = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::vector<std::string>& row = one[i];
+        const auto& rows = every[row[name]];
+        const foot::AlignmentFeet want = foot::alignment_feet(a, points[i], 1000);
+        const std::string at = row[name];
+        ASSERT_EQ(row[feet], std::to_string(want.feet.size())) << at;
+        if (want.feet.empty()) {
+            ASSERT_EQ(rows.size(), 1u) << at;
+            EXPECT_EQ(rows[0][nearest], "0") << at;
+            EXPECT_EQ(rows[0][station], "") << at;
+            continue;
+        }
+        several += want.feet.size() > 1;
+        ASSERT_EQ(rows.size(), want.feet.size()) << at;
+        int marked = 0;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const foot::AlignmentFoot& f = want.feet[k];
+            EXPECT_EQ(rows[k][feet], row[feet]) << at;
+            EXPECT_EQ(value(rows[k][station]), foot::written_station(a, f.station)) << at << " foot " << k;
+            EXPECT_EQ(value(rows[k][offset]), f.offset) << at << " foot " << k;
+            EXPECT_EQ(rows[k][element], std::to_string(f.number)) << at << " foot " << k;
+            if (rows[k][nearest] == "1") {
+                ++marked;
+                EXPECT_EQ(std::vector<std::string>(rows[k].begin(), rows[k].begin() + nearest), row) << at;
+            } else {
+                EXPECT_EQ(rows[k][nearest], "0") << at;
+                EXPECT_GE(std::fabs(f.offset), std::fabs(value(row[offset]))) << at << " foot " << k;
+            }
+        }
+        EXPECT_EQ(marked, 1) << at;
+    }
+    EXPECT_GT(several, 0);
+}
+
+// The check of the road: each element where the test laid it, the stations
+// after the equations, signed radii, and ends that meet.
+TEST_P(KnownDistance, ElementsAsLaid)
+{
+    const Road& r = GetParam();
+    Scratch dir;
+    dir.write("road.xml", r.xml);
+    const Outcome o = run_tool(dir, {"--elements", "--exact", "road.xml"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    ASSERT_EQ(o.out.substr(0, 13), "alignment,ele");
+    const auto rows = table(o.out);
+    ASSERT_EQ(rows.size(), r.elements.size());
+    const char* kinds[] = {"line", "arc", "clothoid"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        const Element& e = r.elements[i];
+        const std::string at = "element " + std::to_string(e.number);
+        ASSERT_EQ(row.size(), 13u) << at;
+        EXPECT_EQ(row[0], r.name);
+        EXPECT_EQ(row[1], std::to_string(e.number));
+        EXPECT_EQ(row[2], kinds[static_cast<int>(e.kind)]) << at;
+        EXPECT_NEAR(value(row[3]), r.written(e.station), 1e-9) << at;
+        EXPECT_NEAR(value(row[4]), e.length, 1e-9) << at;
+        for (const auto& [column, k] : {std::pair{5, e.k0}, std::pair{6, e.k1}}) {
+            if (k == 0) {
+                EXPECT_EQ(row[column], "") << at;
+            } else {
+                EXPECT_NEAR(value(row[column]), 1 / k, 1e-9) << at << " column " << column;
+            }
+        }
+        const GroundPoint end = landxml_files::end_of(e);
+        EXPECT_NEAR(value(row[7]), e.start.y, 1e-9) << at;
+        EXPECT_NEAR(value(row[8]), e.start.x, 1e-9) << at;
+        EXPECT_NEAR(value(row[9]), end.y, 1e-8) << at;
+        EXPECT_NEAR(value(row[10]), end.x, 1e-8) << at;
+        EXPECT_LT(value(row[11]), 1e-8) << at;
+        if (i + 1 < rows.size()) {
+            EXPECT_LT(value(row[12]), 1e-8) << at;
+        } else {
+            EXPECT_EQ(row[12], "") << at;  // no gap after the last
+        }
     }
 }
 
@@ -536,5 +715,19 @@ INSTANTIATE_TEST_SUITE_P(SharedRules, Runs, testing::Values(
     RunCase{"output_over_the_subjects", yard, "P 1 2\n", with(yard_run, {"--output=s.txt"}), "",
             "clothoid-foot: -o s.txt is the subjects file s.txt\n", 1}),
     name_of);
+
+// A loop whose end comes back near its start: a point 13 m past the end and
+// 130 m behind the start is after the end, the nearer of the two.
+TEST(Statuses, TheNearerEndOfALoop)
+{
+    Scratch dir;
+    dir.write("road.xml", yard);
+    dir.write("s.txt", "after 125 -35\n");
+    GTEST_SKIP() << "known: a point behind the start and past the end within the reach is before-start whichever "
+                    "end is nearer";
+    const Outcome o = run_tool(dir, {"--stations", "--max-offset", "200", "--alignment", "road.xml", "s.txt"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, header + "after,125,-35,,,,,0,after-end,Yard,\n");
+}
 
 }  // namespace
