@@ -281,8 +281,8 @@ std::vector<KeyStation> key_stations(const Curve& c, const Every& every)
     std::vector<KeyStation> kept;
     for (const KeyStation& k : keys) {
         if (!kept.empty() && k.internal - kept.back().internal <= same) {
-            if (kept.back().kind == nullptr)
-                kept.back() = k;
+            if (kept.back().kind == nullptr && k.kind != nullptr)
+                kept.back() = k;  // a joint or an end names the station
             continue;
         }
         kept.push_back(k);
