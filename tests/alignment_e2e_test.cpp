@@ -353,8 +353,9 @@ TEST_P(KnownDistance, EveryFootWithAll)
         for (std::size_t k = 0; k < rows.size(); ++k) {
             const foot::AlignmentFoot& f = want.feet[k];
             EXPECT_EQ(rows[k][feet], row[feet]) << at;
-            EXPECT_EQ(value(rows[k][station]), foot::written_station(a, f.station)) << at << " foot " << k;
-            EXPECT_EQ(value(rows[k][offset]), f.offset) << at << " foot " << k;
+            // The Windows build's own libm may differ in the last bits.
+            EXPECT_NEAR(value(rows[k][station]), foot::written_station(a, f.station), 1e-9) << at << " foot " << k;
+            EXPECT_NEAR(value(rows[k][offset]), f.offset, 1e-9) << at << " foot " << k;
             EXPECT_EQ(rows[k][element], std::to_string(f.number)) << at << " foot " << k;
             if (rows[k][nearest] == "1") {
                 ++marked;
@@ -515,6 +516,8 @@ const std::string statuses =
     "wedge -15 120\n"      // outside the PI: 25 m from the joint
     "inside 10 95\n"       // inside it: 5 m from the line going north
     "centre 100 80\n"      // the arc's first point, 20 m away
+    "near_centre 100.0000000001 80.0000000001\n"
+    "off_centre 100.001 80.001\n"  // 1.4 mm from the centre: halfway along
     "arc 110 95\n"
     "before 5 -20\n"       // behind the start, 20.6 m from it
     "after 125 -35\n"      // past the end, 13 m from it
@@ -526,6 +529,8 @@ INSTANTIATE_TEST_SUITE_P(Yard, Runs, testing::Values(
             header + "wedge,-15,120,100.000,-25.000,0.000,100.000,1,answer,Yard,2\n"
                      "inside,10,95,110.000,5.000,10.000,100.000,2,answer,Yard,2\n"
                      "centre,100,80,200.000,20.000,100.000,100.000,1,centre,Yard,3\n"
+                     "near_centre,100.0000000001,80.0000000001,200.000,20.000,100.000,100.000,1,centre,Yard,3\n"
+                     "off_centre,100.001,80.001,215.708,19.999,114.142,94.142,1,answer,Yard,3\n"
                      "arc,110,95,211.760,1.972,111.094,96.641,1,answer,Yard,3\n"
                      "before,5,-20,,,,,0,before-start,Yard,\n"
                      "after,125,-35,,,,,0,after-end,Yard,\n"
@@ -537,6 +542,8 @@ INSTANTIATE_TEST_SUITE_P(Yard, Runs, testing::Values(
                          "inside,10,95,95.000,10.000,0.000,95.000,2,answer,Yard,1,0\n"
                          "inside,10,95,110.000,5.000,10.000,100.000,2,answer,Yard,2,1\n"
                          "centre,100,80,200.000,20.000,100.000,100.000,1,centre,Yard,3,1\n"
+                         "near_centre,100.0000000001,80.0000000001,200.000,20.000,100.000,100.000,1,centre,Yard,3,1\n"
+                         "off_centre,100.001,80.001,215.708,19.999,114.142,94.142,1,answer,Yard,3,1\n"
                          "arc,110,95,211.760,1.972,111.094,96.641,1,answer,Yard,3,1\n"
                          "before,5,-20,,,,,0,before-start,Yard,,0\n"
                          "after,125,-35,,,,,0,after-end,Yard,,0\n"
@@ -716,6 +723,24 @@ INSTANTIATE_TEST_SUITE_P(SharedRules, Runs, testing::Values(
             "clothoid-foot: -o s.txt is the subjects file s.txt\n", 1}),
     name_of);
 
+// Points from standard input, rows into a file; the same bytes on any
+// number of threads.
+TEST(Outputs, StandardInputIntoAFileOnAnyThreads)
+{
+    Scratch dir;
+    dir.write("road.xml", yard);
+    dir.write("stdin.bin", statuses);
+    const Outcome one = run_tool(dir, {"--stations", "--jobs", "1", "--max-offset", "30", "--alignment", "road.xml"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const Outcome file = run_tool(dir, {"--stations", "--jobs=3", "--max-offset", "30", "--alignment", "road.xml", "-o",
+                                        "rows.csv", "-"});
+    EXPECT_EQ(file.status, 0);
+    EXPECT_EQ(file.out, "");
+    EXPECT_EQ(file.err, "");
+    EXPECT_EQ(dir.read("rows.csv"), one.out);
+    EXPECT_EQ(one.out.substr(0, header.size()), header);
+}
+
 // A loop whose end comes back near its start: a point 13 m past the end and
 // 130 m behind the start is after the end, the nearer of the two.
 TEST(Statuses, TheNearerEndOfALoop)
@@ -723,8 +748,6 @@ TEST(Statuses, TheNearerEndOfALoop)
     Scratch dir;
     dir.write("road.xml", yard);
     dir.write("s.txt", "after 125 -35\n");
-    GTEST_SKIP() << "known: a point behind the start and past the end within the reach is before-start whichever "
-                    "end is nearer";
     const Outcome o = run_tool(dir, {"--stations", "--max-offset", "200", "--alignment", "road.xml", "s.txt"});
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, header + "after,125,-35,,,,,0,after-end,Yard,\n");
