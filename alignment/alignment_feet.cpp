@@ -153,15 +153,16 @@ AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double r
         const Element& e = alignment.elements[*head];
         const double dy = p.y - e.start.y, dx = p.x - e.start.x;
         const double along = dx * std::cos(e.direction) + dy * std::sin(e.direction);
-        if (along < 0 && distance(dy, dx) <= reach) {
-            out.where = Whereabouts::before_start;
-            return out;
-        }
+        const double to_start = distance(dy, dx);
+        const bool behind = along < 0 && to_start <= reach;
         const Element& t = alignment.elements[*tail];
         const ElementPlace end = element_end(t);
         const double ey = (p.y - t.start.y) - end.dy, ex = (p.x - t.start.x) - end.dx;
-        if (ex * end.cos_t + ey * end.sin_t > 0 && distance(ey, ex) <= reach) {
-            out.where = Whereabouts::after_end;
+        const double to_end = distance(ey, ex);
+        const bool past = ex * end.cos_t + ey * end.sin_t > 0 && to_end <= reach;
+        // Behind the start and past the end at once (a loop): the nearer end decides.
+        if (behind || past) {
+            out.where = behind && (!past || to_start <= to_end) ? Whereabouts::before_start : Whereabouts::after_end;
             return out;
         }
     }

@@ -23,7 +23,7 @@
 //   before_start  behind the start normal of the first element and within D
 //                 of its start;
 //   after_end     past the end normal of the last element and within D of
-//                 its end;
+//                 its end (both at once, on a loop: the nearer end decides);
 //   no_foot       within D of some end of some element, but neither;
 //   far           farther than D from every point of the alignment (the
 //                 nearest point of an element is a foot or one of its ends).
