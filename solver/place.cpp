@@ -1,6 +1,7 @@
 #include "solver/place.h"
 
 #include "geometry/clothoid_point.h"
+#include "geometry/smooth.h"
 
 #include <cmath>
 
@@ -29,15 +30,70 @@ double offset(const Question& q, double fx, double fy, double across)
     return length == 0 ? 0 : side * length / q.scale;
 }
 
-// A foot at arc length l on the tool's clothoid, for the subject point at
+// The clothoid point at arc length l to full precision, with its tangent.
+struct Exact {
+    double x, y, cos_t, sin_t;
+};
+
+Exact exact_point(double a, double l)
+{
+    const SmoothPoint p = smooth_clothoid(l * l / (2 * a * a));
+    return Exact{a * p.x, a * p.y, p.cos_t, p.sin_t};
+}
+
+// Newton's steps that end a polish at the latest: each at least halves the
+// bracket or converges quadratically, and 64 halvings exhaust a double.
+constexpr int polish_steps = 64;
+
+// The true foot of (x, y) in [lo, hi]: the zero of g(l) = (P - C(l)) . T(l)
+// on the exact clothoid, by Newton's method (g' = -1 + k n) kept inside the
+// bracket by halving, until g is within a few units in the last place of the
+// coordinates. Without a change of sign in the bracket (a double foot, or
+// the solver's foot beside the search's roots) Newton from start alone, kept
+// in the bracket; NaN when that leaves it.
+double true_foot(double a, double x, double y, double lo, double hi, double start)
+{
+    const auto g_of = [&](double l, double* dg) {
+        const Exact c = exact_point(a, l);
+        const double dx = x - c.x, dy = y - c.y;
+        if (dg != nullptr)
+            *dg = -1 + l / (a * a) * (dy * c.cos_t - dx * c.sin_t);
+        return dx * c.cos_t + dy * c.sin_t;
+    };
+    // Rounding of g: a few units in the last place of the coordinates.
+    const double tolerance = 8 * 0x1p-52 * (std::fabs(x) + std::fabs(y) + a);
+    const double g_lo = g_of(lo, nullptr), g_hi = g_of(hi, nullptr);
+    const bool bracketed = (g_lo <= 0 && g_hi >= 0) || (g_lo >= 0 && g_hi <= 0);
+    const bool rising = g_hi > g_lo;
+    double l = start < lo ? lo : start > hi ? hi : start;
+    for (int step = 0; step < polish_steps; ++step) {
+        double dg = 0;
+        const double g = g_of(l, &dg);
+        if (std::fabs(g) <= tolerance)
+            return l;
+        if (bracketed) {
+            ((g < 0) == rising ? lo : hi) = l;
+        }
+        double next = dg != 0 ? l - g / dg : NAN;
+        if (!(next > lo && next < hi)) {
+            if (!bracketed)
+                return NAN;
+            next = 0.5 * (lo + hi);
+        }
+        if (next == l || hi - lo <= 0x1p-52 * hi)
+            return next;
+        l = next;
+    }
+    return l;
+}
+
+// The foot at arc length l on the exact clothoid, for the subject point at
 // (x, y) of the clothoid's own frame (unit of A).
 PlacedFoot foot_at(const Clothoid& c, const Question& q, double l, double x, double y)
 {
-    const ClothPoint point = clothoid_point(q.a, l, Cloth{});
-    const Cloth& cloth = point.cloth;
-    const Henkan world = lw_henkan(c.main_tangent, q.bpx, q.bpy, cloth.x * q.scale,
-                                   cloth.y * q.curve * q.scale);
-    const double across = wl_henkan(point.tangent, cloth.x, cloth.y, x, y).y;
+    const Exact e = exact_point(q.a, l);
+    const Henkan world = lw_henkan(c.main_tangent, q.bpx, q.bpy, e.x * q.scale, e.y * q.curve * q.scale);
+    const double across = (y - e.y) * e.cos_t - (x - e.x) * e.sin_t;
     return PlacedFoot{l, world.x, world.y, offset(q, world.x, world.y, across)};
 }
 
@@ -76,22 +132,31 @@ Placed place(const Clothoid& c, double sx, double sy)
     const PlacedFoot own{solved.l, solved.x, solved.y, offset(q, solved.x, solved.y, solved.across)};
     const double own_l = std::fabs(solved.l);
 
-    // The search's feet, the one that holds the solver's foot replaced by it.
+    // Each of the search's feet, polished to the true foot; the one that
+    // holds the solver's foot is the one the two-argument run reaches.
     for (int i = 0; i < search.count; ++i) {
         const FootRoot& root = search.roots[i];
-        if (has_own && placed.reached < 0 && own_l >= root.lo - solver_margin * q.a
-            && own_l <= root.hi + solver_margin * q.a) {
-            placed.reached = placed.count;
-            placed.feet[placed.count++] = own;
+        const bool reached = has_own && placed.reached < 0 && own_l >= root.lo - solver_margin * q.a
+                             && own_l <= root.hi + solver_margin * q.a;
+        // A root without a change of sign (g touches zero) stays where the
+        // search settled it.
+        const double middle = 0.5 * (root.lo + root.hi);
+        const double polished = true_foot(q.a, x, y, root.lo, root.hi, middle);
+        const PlacedFoot f = foot_at(c, q, std::isfinite(polished) ? polished : middle, x, y);
+        if (!finite(f))
             continue;
-        }
-        const PlacedFoot f = foot_at(c, q, polish_foot(q.a, x, y, root), x, y);
-        if (finite(f))
-            placed.feet[placed.count++] = f;
+        if (reached)
+            placed.reached = placed.count;
+        placed.feet[placed.count++] = f;
     }
     if (has_own && placed.reached < 0) {
+        // The solver's foot beside every root the search found: polished
+        // from where it stands, or kept as it is.
+        const double margin = solver_margin * q.a;
+        const double l = true_foot(q.a, x, y, std::fmax(own_l - margin, 0.0), own_l + margin, own_l);
+        const PlacedFoot f = std::isfinite(l) ? foot_at(c, q, l, x, y) : own;
         placed.reached = placed.count;
-        placed.feet[placed.count++] = own;
+        placed.feet[placed.count++] = finite(f) ? f : own;
     }
 
     // In order of station; feet closer than 1e-9 A are one (the solver's kept).

@@ -196,9 +196,7 @@ TEST(SettingOut, ClothoidRowsAgainstTheReference)
 }
 
 // A set-out point fed to the stations run gives back its station and offset
-// among its feet: exactly on an alignment; on the clothoid within the
-// stations run's own feet, the two-argument run's doubles (its iteration
-// stops at 1e-9 A, its series at a term of 1e-8).
+// among its feet, to 1e-8 m: both runs work on the true curve.
 TEST(SettingOut, RoundTripsThroughTheStationsRun)
 {
     Scratch dir;
@@ -215,7 +213,7 @@ TEST(SettingOut, RoundTripsThroughTheStationsRun)
          1000, 1259, 1e-8},
         {{"--points", "--exact", "c.txt", "100", "so.txt"},
          {"--stations", "--exact", "--all", "c.txt", "100", "back.txt"},
-         0, 170, 1e-6}};
+         0, 170, 1e-8}};
     for (const Trip& t : trips) {
         std::string input;
         for (int i = 0; i < 1000; ++i) {

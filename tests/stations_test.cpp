@@ -1,10 +1,12 @@
 // The stations run in-process: the subjects reader, the placing of every
 // foot, and the same bytes however the input is cut and worked.
+#include "alignment/model.h"
 #include "solver/place.h"
 #include "runs/stations.h"
 #include "runs/stream.h"
 #include "files/subjects.h"
 
+#include "alignment_oracle.h"
 #include "oracle.h"
 #include "questions.h"
 #include "scratch.h"
@@ -298,6 +300,70 @@ TEST(Place, EveryFootAgainstTheScan)
         }
     }
     EXPECT_GT(two, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// Every foot a row carries is the true foot: against a quadruple-precision
+// reference (Newton from the row's own foot), its station lies within
+// 1e-12 A / |1 - k n| of the truth (k the curvature at the foot, n the
+// distance across: the problem's own condition), near the curve and all over
+// the domain; and the two-argument run's own station, which its iteration
+// leaves at a tangential distance up to 1e-9 (and its series at a term of
+// 1e-8), lies within that stopping rule of the row's.
+TEST(Place, FeetAreTheTrueFeet)
+{
+    struct Region {
+        const char* name;
+        double across_least, across_most;  // in radii, + towards the centre
+    };
+    const Region regions[] = {{"within half a radius", -0.5, 0.5}, {"all over", -3, 3}};
+    foot::generated::Uniform uniform(53);
+    for (const Region& region : regions) {
+        double worst = 0, worst_own = 0;
+        int feet = 0;
+        for (int i = 0; i < 3000; ++i) {
+            const double a = uniform(30, 3000), curve = i % 2 ? 1 : -1;
+            const Clothoid c = make_clothoid(Question{.a = a, .curve = curve, .angle = -0.3, .bpx = 2.5e6,
+                                                      .bpy = 1.2e6, .sx = 0, .sy = 0});
+            const Cloth at = clothoid(a, uniform(0.02, 1.75) * a, Cloth{});
+            const double k = uniform(region.across_least, region.across_most);
+            const double lx = at.x - k * at.r * std::sin(at.t), ly = (at.y + k * at.r * std::cos(at.t)) * curve;
+            const Henkan world = lw_henkan(-0.3, 2.5e6, 1.2e6, lx * 1000, ly * 1000);
+            const Placed placed = place(c, world.x, world.y);
+            // The reference: the clothoid as an element, the point in its frame.
+            Element e;
+            e.kind = ElementKind::clothoid;
+            e.length = c.lr;
+            e.k1 = c.lr / (a * a);
+            const Henkan local = wl_henkan(-0.3, 2.5e6, 1.2e6, world.x, world.y);
+            const align_oracle::Q px = static_cast<align_oracle::Q>(local.x) / 1000,
+                                  py = static_cast<align_oracle::Q>(local.y) * curve / 1000;
+            for (int f = 0; f < placed.count; ++f) {
+                const double l = placed.feet[f].l;
+                const align_oracle::OracleFoot truth = align_oracle::refine(e, py, px, static_cast<align_oracle::Q>(l));
+                const double condition = std::fabs(align_oracle::to_double(truth.conditioning));
+                const double error = std::fabs(l - align_oracle::to_double(truth.s)) * condition / a;
+                EXPECT_LT(error, 1e-12) << region.name << ' ' << i << " at " << l;
+                worst = std::max(worst, error);
+                ++feet;
+                if (f == placed.reached && placed.reason == Reason::answer) {
+                    Question q = c.base;
+                    q.sx = world.x;
+                    q.sy = world.y;
+                    const Foot own = solve(q, c.main_tangent);
+                    // The iteration's tolerance and the series' jumps, over the condition.
+                    const double rule = (1e-9 + 1e-8 * own.l) / condition;
+                    EXPECT_LT(std::fabs(own.l - l), rule + 1e-12 * a) << region.name << ' ' << i;
+                    worst_own = std::max(worst_own, std::fabs(own.l - l) * condition / a);
+                }
+            }
+        }
+        std::printf("%s: %d feet, worst |dl| (1 - k n) / A %.3g; the two-argument run's %.3g\n", region.name, feet,
+                    worst, worst_own);
+    }
 }
 
 }  // namespace
