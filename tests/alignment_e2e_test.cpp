@@ -142,11 +142,11 @@ struct Built {
     int element;
 };
 
-class KnownDistance : public testing::TestWithParam<Road> {};
+class Roads : public testing::TestWithParam<Road> {};
 
 // Every element kind, both sides, near and farther: the station, offset and
 // foot come back to 1e-8 m.
-TEST_P(KnownDistance, StationOffsetAndFootComeBack)
+TEST_P(Roads, PointsAKnownDistanceAcrossComeBack)
 {
     const Road& r = GetParam();
     std::vector<Built> built;
@@ -192,7 +192,7 @@ TEST_P(KnownDistance, StationOffsetAndFootComeBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Alignments, KnownDistance, testing::Values(road(), compound()),
+INSTANTIATE_TEST_SUITE_P(Alignments, Roads, testing::Values(road(), compound()),
                          [](const testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 // A PI between two lines, a zero-length line at it: every point of the wedge
@@ -306,7 +306,7 @@ TEST(NationalGrid, StatusesWithoutAPlainFoot)
 // Points all round the roads, many with several feet: with --all a row for
 // every foot the library finds on the file as read, in order, and exactly
 // one of them marked nearest, the plain run's row.
-TEST_P(KnownDistance, EveryFootWithAll)
+TEST_P(Roads, EveryFootWithAll)
 {
     const Road& r = GetParam();
     const foot::LandXmlRead read = foot::read_landxml_bytes(r.xml, "road.xml", std::nullopt);
@@ -372,7 +372,7 @@ TEST_P(KnownDistance, EveryFootWithAll)
 
 // The check of the road: each element where the test laid it, the stations
 // after the equations, signed radii, and ends that meet.
-TEST_P(KnownDistance, ElementsAsLaid)
+TEST_P(Roads, ElementsAsLaid)
 {
     const Road& r = GetParam();
     Scratch dir;
