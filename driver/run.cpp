@@ -63,14 +63,13 @@ int alignment_stations(const CommandLine& command, const Options& options, const
     if (at.size() > 1)
         return refuse(io.err, std::string("unexpected argument ") + command.argv[at[1]]
                                   + " (with --alignment the only argument is SUBJECTS)");
-    if (options.svg.given())
-        return refuse(io.err, "--svg draws no alignment");
     AlignmentRunOptions o;
     o.alignment_file = file_name(command, options.alignment);
     o.name = text_of(command, options.name);
     o.max_offset = options.max_offset;
     o.subjects = file_name(command, at.empty() ? 0 : at[0]);
     o.output = file_name(command, options.output);
+    o.svg = file_name(command, options.svg);
     o.style = options.style;
     o.excel_mark = options.excel;
     o.reading.delimiter = options.delimiter;

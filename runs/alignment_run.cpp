@@ -16,6 +16,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct Shared {
     double reach;
     Reading reading;
     RowStyle style;
+    bool picture = false;  // keep the points for a picture
 };
 
 // The nearest foot of all: nearer first, then the lower station, then the
@@ -214,6 +216,22 @@ void add_bad_row(std::string& out, const RowStyle& style, long long line)
     end_row(out, style);
 }
 
+// A point as the picture draws it: every foot, the nearest marked, and the
+// status unless it is an answer.
+Shot picture_shot(const Shared& s, const SubjectLine& subject, const PointRows& rows)
+{
+    Shot shot{std::string(subject.name), subject.x, subject.y, Placed{}};
+    for (int i = 0; i < static_cast<int>(rows.feet.size()); ++i) {
+        const Found& f = rows.feet[i];
+        shot.ground.push_back(GroundFoot{f.foot.point.x, f.foot.point.y,
+                                         written_station(*s.tracks[f.track].alignment, f.foot.station),
+                                         f.foot.station, f.track, i == rows.nearest});
+    }
+    if (std::string_view(rows.status) != "answer")
+        shot.status = rows.status;
+    return shot;
+}
+
 Done work_rows(const Shared& s, const Work& w)
 {
     Done done;
@@ -243,7 +261,10 @@ Done work_rows(const Shared& s, const Work& w)
             continue;
         }
         ++done.points;
-        add_rows(out, s, subject, place_point(s, GroundPoint{subject.y, subject.x}));
+        const PointRows rows = place_point(s, GroundPoint{subject.y, subject.x});
+        add_rows(out, s, subject, rows);
+        if (s.picture)
+            done.shots.push_back(picture_shot(s, subject, rows));
     }
     if (w.overlong_line != 0) {
         done.bad_line(w.overlong_line, Why::overlong, {});
@@ -280,6 +301,7 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     ManyLines many;
     many.subjects = o.subjects;
     many.output = o.output;
+    many.svg = o.svg;
     many.inputs.push_back(NamedInput{std::string("the alignment file ") + file, o.alignment_file});
     OutputTargets targets;
     if (const std::string why = find_outputs(many, in, targets); !why.empty())
@@ -291,7 +313,7 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     if (!read.error.empty())
         return refuse(err, read.error);
 
-    Shared shared{{}, Index(), o.max_offset, o.reading, o.style};
+    Shared shared{{}, Index(), o.max_offset, o.reading, o.style, o.svg.narrow != nullptr};
     std::vector<Entry> entries;
     for (const Alignment& a : read.model.alignments) {
         const std::size_t t = shared.tracks.size();
@@ -319,8 +341,10 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     many.read_block = o.read_block;
     many.chunk = o.chunk;
     many.jobs = o.jobs;
-    return run_many(many, targets, [&shared](const Work& w) { return work_rows(shared, w); }, nullptr, in, out,
-                    err, context);
+    Picture picture{};
+    picture.alignments = &read.model.alignments;
+    return run_many(many, targets, [&shared](const Work& w) { return work_rows(shared, w); },
+                    shared.picture ? &picture : nullptr, in, out, err, context);
 }
 
 }  // namespace foot

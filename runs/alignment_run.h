@@ -47,6 +47,7 @@ struct AlignmentRunOptions {
     double max_offset = 1000;
     FileName subjects{nullptr};  // null or "-": standard input
     FileName output{nullptr};
+    FileName svg{nullptr};  // null: no picture
     Reading reading;
     RowStyle style;
     bool excel_mark = false;  // a UTF-8 byte-order mark before the rows

@@ -4,7 +4,8 @@
 Runs the tool with --svg in a fresh directory, parses the SVG as XML, renders
 it with rsvg-convert (which must print no warning), and checks the rendered
 pixels where the curve, the subject point and the foot must be: the foot from
-temp.txt as printed, the curve point at L = 100 from a quadrature of our own.
+temp.txt as printed, the curve point at L = 32 from a quadrature of our own
+(the frame holds the point and a quarter more curve).
 
     render_check.py TOOL EXAMPLES
 Exit 0 on success, 77 when rsvg-convert is missing, 1 on a failure.
@@ -100,6 +101,7 @@ def main():
             """The rendered colour at world (x, y), start point (2000, 1000)."""
             u, v = x - 2000, -(y - 1000)
             px, py = int((u - vx) * width / vw), int((v - vy) * height / vh)
+            assert 0 <= px < width and 0 <= py < height, "(%s, %s) outside the picture" % (x, y)
             line = rows[py]
             return tuple(line[px * channels:px * channels + 3])
 
@@ -116,9 +118,9 @@ def main():
         foot_y, foot_x = (float(t) for t in temp.split()[:2])
         assert near(foot_x, foot_y, (0x1B, 0x78, 0x37)), "no foot at %s" % ((foot_x, foot_y),)
         assert near(30000, 5000, (0x22, 0x22, 0x22)), "no subject point"
-        x100, y100 = clothoid(100, 100)
-        assert near(2000 + 1000 * x100, 1000 + 1000 * y100, (0x2C, 0x3E, 0x91)), "no curve at L = 100"
-        assert not near(2000 + 1000 * x100, 1000 + 1000 * y100 + 20000, (0x2C, 0x3E, 0x91)), "curve off"
+        x32, y32 = clothoid(100, 32)
+        assert near(2000 + 1000 * x32, 1000 + 1000 * y32, (0x2C, 0x3E, 0x91)), "no curve at L = 32"
+        assert not near(2000 + 1000 * x32, 1000 + 1000 * y32 + 3000, (0x2C, 0x3E, 0x91)), "curve off"
         labels = [t.text for t in root.iter(SVG + "text") if t.get("class") == "station"]
         assert labels == ["28.148"], labels
         # A stations run's picture, with names that need escaping and one in
@@ -130,7 +132,7 @@ def main():
         assert run.returncode == 0 and run.stderr == b"", run
         names = [t.text for t in ET.parse(os.path.join(work, "s.svg")).getroot().iter(SVG + "text")
                  if t.get("class") == "name"]
-        assert names == ["a<b&c", "\u70b9\uff11", 'q"'], names
+        assert sorted(names) == sorted(["a<b&c", "\u70b9\uff11", 'q"']), names
         render = subprocess.run([renderer, "-o", "s.png", "s.svg"], cwd=work, capture_output=True)
         assert render.returncode == 0 and render.stderr == b"", render.stderr
         print("rendered %dx%d: curve, point and foot where they belong" % (width, height))

@@ -1,0 +1,197 @@
+// Where the picture's labels go.
+//
+//   text_ems     the advance width of UTF-8 text in DejaVu Sans, in ems, from
+//                the font's own table (picture/font_widths.h); a character
+//                the font lacks (Japanese, CJK) counts a full em
+//   Placer       the drawing in pixels: what is taken (markers, the curve,
+//                labels), and the first free place of a label around its
+//                marker
+//
+// A label tries eight places around its marker: right raised, right lowered,
+// left raised, left lowered, right, left, above, below; then the same eight a
+// little farther out. It keeps the first that stays inside the drawing and
+// overlaps nothing taken, or none.
+#pragma once
+
+#include "picture/font_widths.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace foot {
+
+inline constexpr double ascent_em = static_cast<double>(dejavu::ascender) / dejavu::units_per_em;
+inline constexpr double descent_em = static_cast<double>(dejavu::descender) / dejavu::units_per_em;
+
+inline double glyph_ems(char32_t c)
+{
+    const auto* end = std::end(dejavu::widths);
+    const auto* run = std::upper_bound(std::begin(dejavu::widths), end, c,
+                                       [](char32_t code, const dejavu::WidthRun& r) { return code < r.first; });
+    if (run != std::begin(dejavu::widths) && c <= (run - 1)->last)
+        return static_cast<double>((run - 1)->advance) / dejavu::units_per_em;
+    return 1;  // no glyph: a full em, as Japanese and CJK take
+}
+
+inline double text_ems(std::string_view utf8)
+{
+    double ems = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char b = static_cast<unsigned char>(utf8[i]);
+        const int more = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        char32_t c = more == 0 ? b : b & (0x3F >> more);
+        std::size_t k = 1;
+        for (; k <= static_cast<std::size_t>(more) && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        ems += glyph_ems(c);
+        i += k;
+    }
+    return ems;
+}
+
+struct Rect {
+    double x0, y0, x1, y1;  // pixels, y down
+
+    bool meets(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool finite() const { return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1); }
+};
+
+class Placer {
+public:
+    explicit Placer(Rect bounds) : bounds_(bounds)
+    {
+        nx_ = std::clamp(static_cast<int>(std::ceil((bounds.x1 - bounds.x0) / cell)), 1, 4096);
+        ny_ = std::clamp(static_cast<int>(std::ceil((bounds.y1 - bounds.y0) / cell)), 1, 4096);
+        cells_.resize(static_cast<std::size_t>(nx_) * ny_);
+    }
+
+    const Rect& bounds() const { return bounds_; }
+
+    // Inside the bounds and overlapping nothing taken.
+    bool free(const Rect& r) const
+    {
+        if (!r.finite() || r.x0 < bounds_.x0 || r.y0 < bounds_.y0 || r.x1 > bounds_.x1 || r.y1 > bounds_.y1)
+            return false;
+        bool clear = true;
+        visit(r, [&](const std::vector<Rect>& cell) {
+            for (const Rect& t : cell)
+                if (t.meets(r))
+                    clear = false;
+            return clear;
+        });
+        return clear;
+    }
+
+    void take(const Rect& r)
+    {
+        if (!r.finite() || !r.meets(bounds_))
+            return;
+        visit_mut(r, [&](std::vector<Rect>& cell) { cell.push_back(r); });
+    }
+
+    // A marker of radius r at (x, y).
+    void take_marker(double x, double y, double r) { take(Rect{x - r - 0.5, y - r - 0.5, x + r + 0.5, y + r + 0.5}); }
+
+    // A line of half width w, in short pieces so that it takes no more
+    // than its own strip.
+    void take_line(double xa, double ya, double xb, double yb, double w)
+    {
+        const double len = std::hypot(xb - xa, yb - ya);
+        if (!std::isfinite(len))
+            return;
+        // Pieces of at most 4 px; a line far longer than the drawing is
+        // clipped to it first.
+        const int n = std::clamp(static_cast<int>(std::ceil(len / 4)), 1, 4096);
+        for (int i = 0; i < n; ++i) {
+            const double ta = static_cast<double>(i) / n, tb = static_cast<double>(i + 1) / n;
+            const double x0 = xa + (xb - xa) * ta, y0 = ya + (yb - ya) * ta;
+            const double x1 = xa + (xb - xa) * tb, y1 = ya + (yb - ya) * tb;
+            take(Rect{std::min(x0, x1) - w, std::min(y0, y1) - w, std::max(x0, x1) + w, std::max(y0, y1) + w});
+        }
+    }
+
+    // The box (w x h, padded) of a label beside a marker of radius r at
+    // (x, y): the first free of its places, taken; or none.
+    std::optional<Rect> place(double x, double y, double r, double w, double h)
+    {
+        for (const Rect& t : places(x, y, r, w, h))
+            if (free(t)) {
+                take(t);
+                return t;
+            }
+        return std::nullopt;
+    }
+
+    // How many of those places are free.
+    int room(double x, double y, double r, double w, double h) const
+    {
+        int n = 0;
+        for (const Rect& t : places(x, y, r, w, h))
+            n += free(t) ? 1 : 0;
+        return n;
+    }
+
+    static constexpr int place_count = 16;
+
+    // Close to the marker first, then a little farther out.
+    static std::array<Rect, place_count> places(double x, double y, double r, double w, double h)
+    {
+        std::array<Rect, place_count> all{};
+        int k = 0;
+        for (const double g : {1.5, 8.0}) {
+            const double right = x + r + g, left = x - r - g - w, lift = g - 0.5;
+            all[k++] = {right, y - h - lift, right + w, y - lift};        // right, raised
+            all[k++] = {right, y + lift, right + w, y + h + lift};        // right, lowered
+            all[k++] = {left, y - h - lift, left + w, y - lift};          // left, raised
+            all[k++] = {left, y + lift, left + w, y + h + lift};          // left, lowered
+            all[k++] = {right, y - h / 2, right + w, y + h / 2};          // right
+            all[k++] = {left, y - h / 2, left + w, y + h / 2};            // left
+            all[k++] = {x - w / 2, y - r - g - h, x + w / 2, y - r - g};  // above
+            all[k++] = {x - w / 2, y + r + g, x + w / 2, y + r + g + h};  // below
+        }
+        return all;
+    }
+
+private:
+    static constexpr double cell = 16;
+
+    template <class F>
+    void visit(const Rect& r, F f) const
+    {
+        const auto [i0, i1, j0, j1] = span(r);
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i)
+                if (!f(cells_[static_cast<std::size_t>(j) * nx_ + i]))
+                    return;
+    }
+    template <class F>
+    void visit_mut(const Rect& r, F f)
+    {
+        const auto [i0, i1, j0, j1] = span(r);
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i)
+                f(cells_[static_cast<std::size_t>(j) * nx_ + i]);
+    }
+    struct Span {
+        int i0, i1, j0, j1;
+    };
+    Span span(const Rect& r) const
+    {
+        const auto at = [](double v, double lo, int n) {
+            return static_cast<int>(std::clamp(std::floor((v - lo) / cell), 0.0, n - 1.0));
+        };
+        return Span{at(r.x0, bounds_.x0, nx_), at(r.x1, bounds_.x0, nx_), at(r.y0, bounds_.y0, ny_),
+                    at(r.y1, bounds_.y0, ny_)};
+    }
+
+    Rect bounds_;
+    int nx_ = 1, ny_ = 1;
+    std::vector<std::vector<Rect>> cells_;
+};
+
+}  // namespace foot
