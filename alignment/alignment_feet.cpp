@@ -24,15 +24,6 @@ AlignmentFoot lift(const Alignment& alignment, std::size_t index, const ElementF
                          f.kind};
 }
 
-// The element of nonzero length before index, or none.
-std::optional<std::size_t> before(const Alignment& alignment, std::size_t index)
-{
-    for (std::size_t i = index; i-- > 0;)
-        if (alignment.elements[i].length > 0)
-            return i;
-    return std::nullopt;
-}
-
 double distance(double dy, double dx)
 {
     return std::sqrt(dy * dy + dx * dx);
@@ -40,23 +31,48 @@ double distance(double dy, double dx)
 
 }  // namespace
 
-// joint_foot with the alignment's length known.
-static std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::size_t index, GroundPoint p,
-                                        double reach, double total)
+PreparedAlignment prepare_alignment(const Alignment& alignment)
 {
+    const std::vector<Element>& elements = alignment.elements;
+    PreparedAlignment out{&alignment, alignment_length(alignment), {}, {}, std::nullopt, std::nullopt};
+    out.elements.reserve(elements.size());
+    out.joints.reserve(elements.size());
+    std::optional<std::size_t> before;  // the last element of nonzero length so far
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Element& next = elements[i];
+        out.elements.push_back(prepare_element(next));
+        PreparedJoint joint{before, 0, 0, false};
+        if (before) {
+            const Element& last = elements[*before];
+            const ElementPlace& end = out.elements[*before].end;
+            joint.gy = (last.start.y - next.start.y) + end.dy;
+            joint.gx = (last.start.x - next.start.x) + end.dx;
+            joint.meets = next.length > 0 && distance(joint.gy, joint.gx) <= joint_share * out.length;
+        }
+        out.joints.push_back(joint);
+        if (next.length > 0) {
+            if (!out.head)
+                out.head = i;
+            out.tail = i;
+            before = i;
+        }
+    }
+    return out;
+}
+
+std::optional<AlignmentFoot> joint_foot(const PreparedAlignment& prepared, std::size_t index,
+                                        GroundPoint p, double reach)
+{
+    const Alignment& alignment = *prepared.alignment;
     if (index >= alignment.elements.size())
         return std::nullopt;
+    const PreparedJoint& joint = prepared.joints[index];
+    if (!joint.meets)
+        return std::nullopt;
     const Element& next = alignment.elements[index];
-    const std::optional<std::size_t> prior = before(alignment, index);
-    if (!(next.length > 0) || !prior)
-        return std::nullopt;
-    const Element& last = alignment.elements[*prior];
-    const ElementPlace end = element_end(last);
-    // Where the element before ends, seen from the next one's start.
-    const double gy = (last.start.y - next.start.y) + end.dy;
-    const double gx = (last.start.x - next.start.x) + end.dx;
-    if (!(distance(gy, gx) <= joint_share * total))
-        return std::nullopt;
+    const PreparedElement& here = prepared.elements[index];
+    const ElementPlace& end = prepared.elements[*joint.before].end;
+    const double gy = joint.gy, gx = joint.gx;
     const double dy = p.y - next.start.y, dx = p.x - next.start.x;
     const double d = distance(dy, dx);
     if (!(d <= reach))
@@ -65,37 +81,43 @@ static std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::
     // through the start: within a joint's tolerance the strip between the two
     // ends belongs to the wedge too.
     const double ahead_of_end = (dx - gx) * end.cos_t + (dy - gy) * end.sin_t;
-    const double c0 = std::cos(next.direction), s0 = std::sin(next.direction);
+    const double c0 = here.tangent.cos_t, s0 = here.tangent.sin_t;
     const double behind_start = dx * c0 + dy * s0;
     if (!(ahead_of_end >= 0 && behind_start <= 0))
         return std::nullopt;
     // The turn at the joint, in (-pi, pi]; the wedge is outside it.
     double turn = std::remainder(next.direction - end.direction, 2 * pi);
     const double side = turn > 0 ? -1 : turn < 0 ? 1 : (dy * c0 - dx * s0 < 0 ? -1 : 1);
-    const ElementPlace at = element_place(next, 0);
-    return AlignmentFoot{next.number, index,     0,        next.station, next.start,
-                         at.direction, side * d, 0,        FootKind::joint};
+    return AlignmentFoot{next.number,          index,     0,        next.station, next.start,
+                         here.start.direction, side * d, 0,        FootKind::joint};
 }
 
 std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::size_t index,
                                         GroundPoint p, double reach)
 {
-    return joint_foot(alignment, index, p, reach, alignment_length(alignment));
+    return joint_foot(prepare_alignment(alignment), index, p, reach);
 }
 
 AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double reach)
 {
     std::vector<std::size_t> all(alignment.elements.size());
     std::iota(all.begin(), all.end(), std::size_t{0});
-    return alignment_feet(alignment, p, reach, all);
+    return alignment_feet(prepare_alignment(alignment), p, reach, all);
 }
 
 AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double reach,
                              std::span<const std::size_t> candidates)
 {
+    return alignment_feet(prepare_alignment(alignment), p, reach, candidates);
+}
+
+AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double reach,
+                             std::span<const std::size_t> candidates)
+{
+    const Alignment& alignment = *prepared.alignment;
     AlignmentFeet out{Whereabouts::far, {}};
     const std::size_t count = alignment.elements.size();
-    const double total = alignment_length(alignment);
+    const double total = prepared.length;
     std::vector<AlignmentFoot> feet;
     bool near = false;  // some end of some element within D
     for (const std::size_t i : candidates) {
@@ -104,10 +126,10 @@ AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double r
         const Element& e = alignment.elements[i];
         for (const ElementFoot& f : element_feet(e, p, reach))
             feet.push_back(lift(alignment, i, f));
-        if (const std::optional<AlignmentFoot> j = joint_foot(alignment, i, p, reach, total))
+        if (const std::optional<AlignmentFoot> j = joint_foot(prepared, i, p, reach))
             feet.push_back(*j);
         const double sy = p.y - e.start.y, sx = p.x - e.start.x;
-        const ElementPlace end = element_end(e);
+        const ElementPlace& end = prepared.elements[i].end;
         if (distance(sy, sx) <= reach || distance(sy - end.dy, sx - end.dx) <= reach)
             near = true;
     }
@@ -142,21 +164,15 @@ AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double r
     }
 
     // No foot: behind the start, past the end, near, or far.
-    std::optional<std::size_t> head, tail;
-    for (std::size_t i = 0; i < count; ++i)
-        if (alignment.elements[i].length > 0) {
-            if (!head)
-                head = i;
-            tail = i;
-        }
-    if (head) {
-        const Element& e = alignment.elements[*head];
+    if (prepared.head) {
+        const Element& e = alignment.elements[*prepared.head];
+        const StartTangent& t0 = prepared.elements[*prepared.head].tangent;
         const double dy = p.y - e.start.y, dx = p.x - e.start.x;
-        const double along = dx * std::cos(e.direction) + dy * std::sin(e.direction);
+        const double along = dx * t0.cos_t + dy * t0.sin_t;
         const double to_start = distance(dy, dx);
         const bool behind = along < 0 && to_start <= reach;
-        const Element& t = alignment.elements[*tail];
-        const ElementPlace end = element_end(t);
+        const Element& t = alignment.elements[*prepared.tail];
+        const ElementPlace& end = prepared.elements[*prepared.tail].end;
         const double ey = (p.y - t.start.y) - end.dy, ex = (p.x - t.start.x) - end.dx;
         const double to_end = distance(ey, ex);
         const bool past = ex * end.cos_t + ey * end.sin_t > 0 && to_end <= reach;

@@ -4,6 +4,9 @@
 //                   ascending in station, or the reason there is none
 //   joint_foot      the foot at the start of one element when P lies in the
 //                   wedge of normals of the joint there
+//   prepare_alignment  what both read for every point, computed once: the
+//                   length, each element's ends (alignment/element_feet.h),
+//                   the joints; the same feet from it, to the bit
 //
 // The feet are those of each element (alignment/element_feet.h) and those at
 // the joints. Where the direction turns at a joint (a line-line PI, a kink in
@@ -58,6 +61,25 @@ struct AlignmentFeet {
     std::vector<AlignmentFoot> feet;
 };
 
+// A joint: where the element before (of nonzero length) ends, from the start
+// of the element that starts there, and whether the two meet.
+struct PreparedJoint {
+    std::optional<std::size_t> before;  // the element of nonzero length before
+    double gy, gx;                      // its end less this element's start
+    bool meets;                         // within 1e-9 of the alignment's length
+};
+
+struct PreparedAlignment {
+    const Alignment* alignment;
+    double length;                          // alignment_length
+    std::vector<PreparedElement> elements;  // one for each element
+    std::vector<PreparedJoint> joints;      // at the start of each element
+    std::optional<std::size_t> head, tail;  // the first and the last of nonzero length
+};
+
+// Kept by reference: the alignment outlives what is prepared of it.
+PreparedAlignment prepare_alignment(const Alignment& alignment);
+
 AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double reach);
 
 // The same over the elements named by candidates (indices, any order): those
@@ -65,7 +87,12 @@ AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double r
 AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double reach,
                              std::span<const std::size_t> candidates);
 
+AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double reach,
+                             std::span<const std::size_t> candidates);
+
 std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::size_t index,
+                                        GroundPoint p, double reach);
+std::optional<AlignmentFoot> joint_foot(const PreparedAlignment& prepared, std::size_t index,
                                         GroundPoint p, double reach);
 
 }  // namespace foot

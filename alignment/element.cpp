@@ -33,10 +33,20 @@ double element_rate(const Element& element)
     return (element.k1 - element.k0) / element.length;
 }
 
+StartTangent start_tangent(const Element& element)
+{
+    return StartTangent{std::cos(element.direction), std::sin(element.direction)};
+}
+
 ElementPlace element_place(const Element& element, double s)
 {
+    return element_place(element, start_tangent(element), s);
+}
+
+ElementPlace element_place(const Element& element, const StartTangent& tangent, double s)
+{
     const double t0 = element.direction;
-    const double c0 = std::cos(t0), s0 = std::sin(t0);
+    const double c0 = tangent.cos_t, s0 = tangent.sin_t;
     double along = 0, across = 0, direction = t0, curvature = 0;
     switch (element.kind) {
     case ElementKind::line:
@@ -94,14 +104,15 @@ Box element_box(const Element& element)
         box.x_max = std::fmax(box.x_max, dx + widen);
     };
     const double length = element.length > 0 ? element.length : 0;
+    const StartTangent tangent = start_tangent(element);
     if (element.kind == ElementKind::line || length == 0) {
-        const ElementPlace end = element_place(element, length);
+        const ElementPlace end = element_place(element, tangent, length);
         take(end.dy, end.dx, 0);
     } else {
         const double h = length / box_pieces;
-        ElementPlace a = element_place(element, 0);
+        ElementPlace a = element_place(element, tangent, 0);
         for (int p = 1; p <= box_pieces; ++p) {
-            const ElementPlace b = element_place(element, p == box_pieces ? length : h * p);
+            const ElementPlace b = element_place(element, tangent, p == box_pieces ? length : h * p);
             const double turn = h * std::fmax(std::fabs(a.curvature), std::fabs(b.curvature));
             // Past pi/2 the chord bound no longer holds: every point is
             // within h of the piece's start.

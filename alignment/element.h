@@ -5,6 +5,8 @@
 //   ground_point   start + offset, the one place a large coordinate enters
 //   element_rate   the rate of change of curvature, (k1 - k0) / length
 //   element_end    element_place at s = length
+//   start_tangent  the cosine and sine of the start direction, which
+//                  element_place takes first; given once, the same place
 //   element_box    a box holding every point of the element
 //
 // The offset is computed in small numbers: national-grid coordinates
@@ -28,6 +30,13 @@ struct ElementPlace {
 };
 
 ElementPlace element_place(const Element& element, double s);
+
+struct StartTangent {
+    double cos_t, sin_t;  // of element.direction
+};
+
+StartTangent start_tangent(const Element& element);
+ElementPlace element_place(const Element& element, const StartTangent& tangent, double s);
 GroundPoint ground_point(const Element& element, const ElementPlace& place);
 double element_rate(const Element& element);
 ElementPlace element_end(const Element& element);

@@ -262,18 +262,38 @@ void search_clothoid(Probe& p, double c)
 
 }  // namespace
 
-double foot_rounding(const Element& element, double py, double px)
+namespace {
+
+double clothoid_rounding(const Element& element)
+{
+    if (element.kind != ElementKind::clothoid)
+        return 0;
+    const double length = element.length > 0 ? element.length : 0;
+    const double c = element_rate(element);
+    const double k_max = std::fmax(std::fabs(element.k0), std::fabs(element.k1));
+    const double pieces = static_cast<double>(turning_pieces(element.k0, c, length));
+    return (pieces + rounding_nodes + 2 * length * k_max) * length;
+}
+
+double rounding_with(const Element& element, double clothoid, double py, double px)
 {
     const double length = element.length > 0 ? element.length : 0;
     const double near = std::fabs(py) + std::fabs(px) + length;
-    double clothoid = 0;
-    if (element.kind == ElementKind::clothoid) {
-        const double c = element_rate(element);
-        const double k_max = std::fmax(std::fabs(element.k0), std::fabs(element.k1));
-        const double pieces = static_cast<double>(turning_pieces(element.k0, c, length));
-        clothoid = (pieces + rounding_nodes + 2 * length * k_max) * length;
-    }
     return DBL_EPSILON * (rounding_ulps * near + clothoid);
+}
+
+}  // namespace
+
+double foot_rounding(const Element& element, double py, double px)
+{
+    return rounding_with(element, clothoid_rounding(element), py, px);
+}
+
+PreparedElement prepare_element(const Element& element)
+{
+    const StartTangent tangent = start_tangent(element);
+    return PreparedElement{tangent, element_place(element, tangent, 0),
+                           element_place(element, tangent, element.length), clothoid_rounding(element)};
 }
 
 std::vector<ElementFoot> element_feet(const Element& element, GroundPoint point, double reach)

@@ -80,6 +80,17 @@ struct ElementFoot {
 
 std::vector<ElementFoot> element_feet(const Element& element, GroundPoint p, double reach);
 
+// What the search reads of one element for every point, computed once: its
+// start tangent, the places at its two ends and its own share of the
+// rounding of g. The search with it finds the same feet, the same bits.
+struct PreparedElement {
+    StartTangent tangent;
+    ElementPlace start, end;  // element_place at 0 and at the length
+    double rounding;          // the clothoid's share in foot_rounding, in units of DBL_EPSILON
+};
+
+PreparedElement prepare_element(const Element& element);
+
 // The rounding of g on the element for a point at local offset (py, px): the
 // tolerance of the ends and of a double foot.
 double foot_rounding(const Element& element, double py, double px);

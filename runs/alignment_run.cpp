@@ -38,6 +38,7 @@ using Index = bgi::rtree<Entry, bgi::quadratic<16>>;
 struct Track {
     const Alignment* alignment;
     GroundPoint start, end;  // of the first and the last element
+    PreparedAlignment prepared;
 };
 
 struct Shared {
@@ -113,7 +114,7 @@ PointRows place_point(const Shared& s, GroundPoint p)
         if (near[t].empty())
             continue;
         std::sort(near[t].begin(), near[t].end());
-        const AlignmentFeet found = alignment_feet(*s.tracks[t].alignment, p, d, near[t]);
+        const AlignmentFeet found = alignment_feet(s.tracks[t].prepared, p, d, near[t]);
         for (const AlignmentFoot& f : found.feet)
             rows.feet.push_back(Found{t, f, std::fabs(f.offset)});
         if (found.where == Whereabouts::before_start || found.where == Whereabouts::after_end) {
@@ -317,14 +318,14 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     std::vector<Entry> entries;
     for (const Alignment& a : read.model.alignments) {
         const std::size_t t = shared.tracks.size();
-        Track track{&a, {}, {}};
+        Track track{&a, {}, {}, prepare_alignment(a)};
         if (!a.elements.empty()) {
             const Element& first = a.elements.front();
             const Element& last = a.elements.back();
             track.start = first.start;
-            track.end = ground_point(last, element_end(last));
+            track.end = ground_point(last, track.prepared.elements.back().end);
         }
-        shared.tracks.push_back(track);
+        shared.tracks.push_back(std::move(track));
         for (std::size_t i = 0; i < a.elements.size(); ++i) {
             const Box b = element_box(a.elements[i]);
             entries.push_back(Entry{IndexBox(IndexPoint(b.x_min, b.y_min), IndexPoint(b.x_max, b.y_max)),
