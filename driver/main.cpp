@@ -157,11 +157,16 @@ bool start_watching(const std::shared_ptr<Watch>& watch)
 
 int main(int argc, char** argv)
 {
+    // The two-argument run without options writes temp.txt in place and
+    // leaves no temporary file: it needs no watch for the stop signals, and
+    // its start stays the cost of a process.
+    const bool plain = argc < 2 || argv[1] == nullptr || argv[1][0] != '-';
 #ifndef _WIN32
     // Before any other thread starts, so that every thread inherits it: the
     // stop signals reach the signal thread alone.
     const sigset_t stops = stop_signals();
-    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    if (!plain)
+        pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     // A reader that goes away (| head) makes a write fail, reported as such
     // with 255, instead of ending the process unheard.
     std::signal(SIGPIPE, SIG_IGN);
@@ -184,7 +189,7 @@ int main(int argc, char** argv)
     const foot::RunContext context{&stop, &temps};
     const auto watch = std::make_shared<Watch>();
     watch->run = &context;
-    if (!start_watching(watch)) {
+    if (!plain && !start_watching(watch)) {
 #ifndef _WIN32
         pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
 #endif
