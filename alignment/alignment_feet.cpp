@@ -119,12 +119,15 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
     const std::size_t count = alignment.elements.size();
     const double total = prepared.length;
     std::vector<AlignmentFoot> feet;
+    std::vector<ElementFoot> on_element;
     bool near = false;  // some end of some element within D
     for (const std::size_t i : candidates) {
         if (i >= count)
             continue;
         const Element& e = alignment.elements[i];
-        for (const ElementFoot& f : element_feet(e, p, reach))
+        on_element.clear();
+        add_element_feet(e, prepared.elements[i], p, reach, on_element);
+        for (const ElementFoot& f : on_element)
             feet.push_back(lift(alignment, i, f));
         if (const std::optional<AlignmentFoot> j = joint_foot(prepared, i, p, reach))
             feet.push_back(*j);

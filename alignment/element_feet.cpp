@@ -4,6 +4,7 @@
 #include "geometry/geometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 
@@ -37,6 +38,10 @@ constexpr int newton_limit = 100;
 // More candidate feet than this on one arc means an arc wound round itself
 // hundreds of thousands of times, which no file holds.
 constexpr long arc_candidate_limit = 1L << 20;
+// Pieces of a clothoid's search kept in place: a piece is halved at most 34
+// times before it is shorter than floor_share, and the stack holds one more
+// than that.
+constexpr std::size_t inline_pieces = 40;
 
 struct Node {
     double s;
@@ -47,23 +52,32 @@ struct Node {
     double distance;  // |P - C|
 };
 
+Node node_at(double py, double px, double s, const ElementPlace& c)
+{
+    const double dx = px - c.dx, dy = py - c.dy;
+    const double g = dx * c.cos_t + dy * c.sin_t;
+    const double n = dy * c.cos_t - dx * c.sin_t;
+    return Node{s, c, g, -1 + c.curvature * n, n, std::sqrt(dx * dx + dy * dy)};
+}
+
 struct Probe {
     const Element& e;
+    const PreparedElement& prepared;
     double py, px;  // P - start
     double reach;
     double err;
+    Node start, end;  // at 0 and at the length, from the prepared places
     int evaluations = 0;
     std::vector<ElementFoot>* feet;
 
     Node at(double s)
     {
         ++evaluations;
-        const ElementPlace c = element_place(e, s);
-        const double dx = px - c.dx, dy = py - c.dy;
-        const double g = dx * c.cos_t + dy * c.sin_t;
-        const double n = dy * c.cos_t - dx * c.sin_t;
-        const Node node{s, c, g, -1 + c.curvature * n, n, std::sqrt(dx * dx + dy * dy)};
-        if (g == 0)
+        // The ends as prepared: the same place element_place gives there.
+        const Node node = s == 0 && !std::signbit(s) ? start
+            : s == e.length                          ? end
+                                                     : node_at(py, px, s, element_place(e, prepared.tangent, s));
+        if (node.g == 0)
             add(node, FootKind::normal);
         return node;
     }
@@ -165,7 +179,7 @@ void narrow(Probe& p, const Node& a, const Node& b)
 
 void search_line(Probe& p)
 {
-    const double s = p.px * std::cos(p.e.direction) + p.py * std::sin(p.e.direction);
+    const double s = p.px * p.prepared.tangent.cos_t + p.py * p.prepared.tangent.sin_t;
     if (s >= 0 && s <= p.e.length)
         p.add(p.at(s), FootKind::normal);
 }
@@ -174,12 +188,11 @@ void search_line(Probe& p)
 bool search_arc(Probe& p, double k)
 {
     const double radius = 1 / k;
-    const double t0 = p.e.direction;
-    const double nx = -std::sin(t0), ny = std::cos(t0);  // start normal
+    const double nx = -p.prepared.tangent.sin_t, ny = p.prepared.tangent.cos_t;  // start normal
     const double vx = p.px - nx * radius, vy = p.py - ny * radius;  // P - O
     if (std::sqrt(vx * vx + vy * vy) <= centre_share * std::fabs(radius)) {
         if (std::fabs(radius) <= p.reach) {
-            const ElementPlace c = element_place(p.e, 0);
+            const ElementPlace& c = p.prepared.start;
             const double n = p.py * c.cos_t - p.px * c.sin_t;
             const double g = p.px * c.cos_t + p.py * c.sin_t;
             p.feet->push_back(ElementFoot{0, c, n, g, FootKind::centre});
@@ -200,6 +213,45 @@ bool search_arc(Probe& p, double k)
     return true;
 }
 
+struct Piece {
+    Node a, b;
+};
+
+// The pieces still to settle, last in first out: in place while they fit,
+// which they do unless a piece is halved more than inline_pieces - 1 times
+// (a halving stops at floor_share, 2^-34 of the length), then spilled over.
+class PieceStack {
+public:
+    bool empty() const { return size_ == 0; }
+    void push(const Piece& q)
+    {
+        if (size_ < inline_pieces)
+            near_[size_] = q;
+        else
+            spill_.push_back(q);
+        ++size_;
+    }
+    Piece pop()
+    {
+        --size_;
+        if (size_ < inline_pieces)
+            return near_[size_];
+        const Piece q = spill_.back();
+        spill_.pop_back();
+        return q;
+    }
+    void clear()
+    {
+        size_ = 0;
+        spill_.clear();
+    }
+
+private:
+    std::array<Piece, inline_pieces> near_;
+    std::size_t size_ = 0;
+    std::vector<Piece> spill_;
+};
+
 void search_clothoid(Probe& p, double c)
 {
     const Element& e = p.e;
@@ -212,10 +264,7 @@ void search_clothoid(Probe& p, double c)
         count = 3;
     }
     const double floor = floor_share * e.length;
-    struct Piece {
-        Node a, b;
-    };
-    std::vector<Piece> stack;
+    PieceStack stack;
     for (int side = 0; side + 1 < count; ++side) {
         const double u = cuts[side], v = cuts[side + 1];
         const double ku = e.k0 + c * u, kv = e.k0 + c * v;
@@ -231,10 +280,9 @@ void search_clothoid(Probe& p, double c)
         for (long i = 1; i <= whole; ++i) {
             const double at = i == whole ? v : u + (v - u) * (static_cast<double>(i) / pieces);
             const Node b = p.at(at);
-            stack.push_back(Piece{a, b});
+            stack.push(Piece{a, b});
             while (!stack.empty() && p.evaluations < evaluation_limit) {
-                const Piece q = stack.back();
-                stack.pop_back();
+                const Piece q = stack.pop();
                 const double h = q.b.s - q.a.s;
                 if ((q.a.distance + q.b.distance - h) / 2 > p.reach)
                     continue;  // no point of the piece within D
@@ -251,8 +299,8 @@ void search_clothoid(Probe& p, double c)
                         p.add(mid, FootKind::normal);  // G touches zero: a double foot
                     continue;
                 }
-                stack.push_back(Piece{mid, q.b});
-                stack.push_back(Piece{q.a, mid});
+                stack.push(Piece{mid, q.b});
+                stack.push(Piece{q.a, mid});
             }
             stack.clear();
             a = b;
@@ -296,25 +344,40 @@ PreparedElement prepare_element(const Element& element)
                            element_place(element, tangent, element.length), clothoid_rounding(element)};
 }
 
-std::vector<ElementFoot> element_feet(const Element& element, GroundPoint point, double reach)
+void add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint point, double reach,
+                      std::vector<ElementFoot>& feet)
 {
-    std::vector<ElementFoot> feet;
+    const std::size_t first = feet.size();
     const double py = point.y - element.start.y, px = point.x - element.start.x;
     const double length = element.length;
     if (!(length > 0) || !std::isfinite(length) || !std::isfinite(py) || !std::isfinite(px)
         || !(reach >= 0))
-        return feet;
+        return;
     // Every point of the element is within its length of the start.
     if (std::sqrt(py * py + px * px) - length > reach)
-        return feet;
-    Probe p{element, py, px, reach, foot_rounding(element, py, px), 0, &feet};
+        return;
+    Probe p{element,
+            prepared,
+            py,
+            px,
+            reach,
+            rounding_with(element, prepared.rounding, py, px),
+            node_at(py, px, 0, prepared.start),
+            node_at(py, px, length, prepared.end),
+            0,
+            &feet};
+    // No point within D, by the bound of a piece on the whole element, with
+    // the rounding of g and the centre's tolerance beyond it.
+    const double ends_away = p.start.distance + p.end.distance;
+    if ((ends_away - length) / 2 - reach > p.err + centre_share * ends_away)
+        return;
     const double c = element_rate(element);
     const double k = element.k0;
     if (element.kind == ElementKind::line || (element.kind != ElementKind::arc && c == 0 && k == 0))
         search_line(p);
     else if (element.kind == ElementKind::arc || c == 0) {
         if (!search_arc(p, k))
-            return feet;
+            return;
     } else {
         search_clothoid(p, c);
     }
@@ -322,20 +385,28 @@ std::vector<ElementFoot> element_feet(const Element& element, GroundPoint point,
 
     // Ascending in s; feet closer than merge_share of the length count once,
     // the one with the smaller residual kept.
-    std::sort(feet.begin(), feet.end(),
-              [](const ElementFoot& a, const ElementFoot& b) { return a.s < b.s; });
-    std::vector<ElementFoot> merged;
+    const auto from = feet.begin() + static_cast<std::ptrdiff_t>(first);
+    std::sort(from, feet.end(), [](const ElementFoot& a, const ElementFoot& b) { return a.s < b.s; });
     const double merge = merge_share * length;
-    for (const ElementFoot& f : feet) {
-        if (!merged.empty() && f.s - merged.back().s <= merge) {
-            if (f.kind == FootKind::normal && merged.back().kind == FootKind::normal
-                && std::fabs(f.residual) < std::fabs(merged.back().residual))
-                merged.back() = f;
+    std::size_t kept = first;  // feet[first, kept) are merged
+    for (std::size_t i = first; i < feet.size(); ++i) {
+        const ElementFoot f = feet[i];
+        if (kept > first && f.s - feet[kept - 1].s <= merge) {
+            if (f.kind == FootKind::normal && feet[kept - 1].kind == FootKind::normal
+                && std::fabs(f.residual) < std::fabs(feet[kept - 1].residual))
+                feet[kept - 1] = f;
             continue;
         }
-        merged.push_back(f);
+        feet[kept++] = f;
     }
-    return merged;
+    feet.resize(kept);
+}
+
+std::vector<ElementFoot> element_feet(const Element& element, GroundPoint point, double reach)
+{
+    std::vector<ElementFoot> feet;
+    add_element_feet(element, prepare_element(element), point, reach, feet);
+    return feet;
 }
 
 }  // namespace foot

@@ -48,7 +48,10 @@
 //
 // A piece every point of which is farther than D from P is skipped: a point
 // at arc length s is within s - a of C(a) and b - s of C(b), so no point is
-// nearer than (|P - C(a)| + |P - C(b)| - (b - a)) / 2.
+// nearer than (|P - C(a)| + |P - C(b)| - (b - a)) / 2. Any element is first
+// skipped whole when that bound on [0, length] exceeds D by more than the
+// rounding of g and 1e-9 of the two distances (an arc's centre case, whose
+// every point is |R| <= D away within 1e-9 R, is never skipped).
 //
 // Each foot in a bracket is found by Newton's method in s on the full
 // evaluation, kept inside the bracket by halving, to the last few units of
@@ -90,6 +93,10 @@ struct PreparedElement {
 };
 
 PreparedElement prepare_element(const Element& element);
+
+// element_feet appended to feet, from what is prepared.
+void add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint p, double reach,
+                      std::vector<ElementFoot>& feet);
 
 // The rounding of g on the element for a point at local offset (py, px): the
 // tolerance of the ends and of a double foot.
