@@ -49,6 +49,17 @@ const char* text_of(const CommandLine& command, const Arg& arg)
     return arg.given() ? command.argv[arg.index] + arg.offset : nullptr;
 }
 
+// How the lines are read: the delimiter, the decimal mark and --columns;
+// empty, or what is wrong.
+std::string read_layout(const CommandLine& command, const Options& options, const ColumnWords& words,
+                        Reading& reading)
+{
+    reading.delimiter = options.delimiter;
+    reading.decimal = options.decimal;
+    return options.columns.given() ? parse_columns(text_of(command, options.columns), reading.layout, words)
+                                   : std::string();
+}
+
 int cores()
 {
     const unsigned n = std::thread::hardware_concurrency();
@@ -72,13 +83,8 @@ int alignment_stations(const CommandLine& command, const Options& options, const
     o.svg = file_name(command, options.svg);
     o.style = options.style;
     o.excel_mark = options.excel;
-    o.reading.delimiter = options.delimiter;
-    o.reading.decimal = options.decimal;
-    if (options.columns.given()) {
-        const std::string wrong = parse_columns(text_of(command, options.columns), o.reading.layout);
-        if (!wrong.empty())
-            return refuse(io.err, wrong);
-    }
+    if (const std::string wrong = read_layout(command, options, ColumnWords{}, o.reading); !wrong.empty())
+        return refuse(io.err, wrong);
     o.jobs = options.jobs > 0 ? options.jobs : cores();
     return alignment_run(o, io.in, io.out, io.err, context);
 }
@@ -110,14 +116,8 @@ int points(const CommandLine& command, const Options& options, const Streams& io
     o.scale = options.scale;
     o.style = options.style;
     o.excel_mark = options.excel;
-    o.reading.delimiter = options.delimiter;
-    o.reading.decimal = options.decimal;
-    if (options.columns.given()) {
-        const std::string wrong = parse_columns(text_of(command, options.columns), o.reading.layout,
-                                                ColumnWords{"station", "offset"});
-        if (!wrong.empty())
-            return refuse(io.err, wrong);
-    }
+    if (const std::string wrong = read_layout(command, options, ColumnWords{"station", "offset"}, o.reading); !wrong.empty())
+        return refuse(io.err, wrong);
     if (options.every > 0) {
         Every every{options.every, options.offsets.empty() ? std::vector<double>{0} : options.offsets,
                     options.from, options.to};
@@ -160,15 +160,9 @@ int stations(const CommandLine& command, const Options& options, const Streams& 
     o.style = options.style;
     o.scale = options.scale;
     o.excel_mark = options.excel ? ExcelMark::written : ExcelMark::left_out;
-    o.reading.delimiter = options.delimiter;
-    o.reading.decimal = options.decimal;
-    if (options.columns.given()) {
-        const std::string wrong = parse_columns(text_of(command, options.columns), o.reading.layout);
-        if (!wrong.empty())
-            return refuse(io.err, wrong);
-    }
-    const unsigned cores = std::thread::hardware_concurrency();
-    o.jobs = options.jobs > 0 ? options.jobs : cores > 0 ? static_cast<int>(cores) : 1;
+    if (const std::string wrong = read_layout(command, options, ColumnWords{}, o.reading); !wrong.empty())
+        return refuse(io.err, wrong);
+    o.jobs = options.jobs > 0 ? options.jobs : cores();
     return stations_run(o, io.in, io.out, io.err, context);
 }
 

@@ -10,6 +10,9 @@ namespace foot {
 
 std::string name_as_utf8(std::string_view name);
 
+// The UTF-8 bytes of a code point (up to U+10FFFF).
+void put_utf8(std::string& out, unsigned code);
+
 // The double-byte table: lead bytes 81-9F and E0-FC, trail bytes 40-7E and
 // 80-FC.
 inline constexpr int sjis_leads = 31 + 29;

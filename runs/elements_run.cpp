@@ -86,26 +86,7 @@ int elements_run(const ElementsRunOptions& o, std::FILE* out, std::FILE* err, co
             end_row(text, style);
         }
 
-    if (o.output.narrow == nullptr) {
-        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
-        if (!written) {
-            std::fputs("clothoid-foot: cannot write standard output\n", err);
-            std::fflush(err);
-            return 255;
-        }
-        return 0;
-    }
-    Output csv;
-    if (!csv.open(target, context.temps))
-        return refuse(err, csv.error());
-    csv.put(text);
-    std::vector<Output*> outputs{&csv};
-    if (std::string why; !commit_together(outputs, why)) {
-        std::fprintf(err, "clothoid-foot: %s\n", why.c_str());
-        std::fflush(err);
-        return 255;
-    }
-    return 0;
+    return write_whole(text, o.output, target, out, err, context);
 }
 
 }  // namespace foot

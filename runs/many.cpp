@@ -69,6 +69,30 @@ int summarise(const Tally& tally, std::FILE* err)
 
 }  // namespace
 
+int write_whole(const std::string& text, const FileName& output, const OutputTarget& target, std::FILE* out,
+                std::FILE* err, const RunContext& context)
+{
+    const auto cannot = [err](const std::string& line) {
+        std::fprintf(err, "clothoid-foot: %s\n", line.c_str());
+        std::fflush(err);
+        return 255;
+    };
+    if (output.narrow == nullptr) {
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0)
+            return cannot(cannot_write("standard output", errno));
+        return 0;
+    }
+    Output file;
+    if (!file.open(target, context.temps))
+        return refuse(err, file.error());
+    file.put(text);
+    std::vector<Output*> outputs{&file};
+    if (std::string why; !commit_together(outputs, why))
+        return cannot(why);
+    return 0;
+}
+
 int refuse(std::FILE* err, const std::string& line)
 {
     std::fprintf(err, "clothoid-foot: %s\n", line.c_str());

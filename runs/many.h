@@ -58,6 +58,12 @@ std::string find_outputs(const ManyLines& many, std::FILE* in, OutputTargets& ta
 int run_many(const ManyLines& many, const OutputTargets& targets, const Worker& work, Picture* picture,
              std::FILE* in, std::FILE* out, std::FILE* err, const RunContext& context);
 
+// A run's whole output at once: on out, or into the file of target through
+// a temporary renamed when complete. 0, 1 when the file can't be created,
+// 255 when a write failed (one line on err).
+int write_whole(const std::string& text, const FileName& output, const OutputTarget& target, std::FILE* out,
+                std::FILE* err, const RunContext& context);
+
 // One line on err; status 1.
 int refuse(std::FILE* err, const std::string& line);
 

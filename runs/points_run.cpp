@@ -169,46 +169,18 @@ struct Shared {
 
 Done work_rows(const Shared& s, const Work& w)
 {
-    Done done;
-    std::string& out = done.rows;
-    out.reserve(w.text.size() * 3 + 64);
-    std::string scratch;
-    long long number = w.first_line;
-    std::size_t pos = 0;
-    while (pos < w.text.size()) {
-        const NextLine next = next_line(w.text, pos);
-        const std::string_view line = next.line;
-        pos = next.next;
-        const long long this_line = number++;
-        if (line.size() > longest_line) {
-            done.bad_line(this_line, Why::overlong, {});
-            add_bad_row(out, s.style, this_line);
-            continue;
-        }
-        if (this_line == w.header_line && is_header(line, s.reading))
-            continue;
-        const SubjectLine p = read_subject_line(line, s.reading, scratch);
-        if (p.kind == LineKind::skip)
-            continue;
-        if (p.kind == LineKind::bad) {
-            done.bad_line(this_line, p.why, describe_bad_line(p));
-            add_bad_row(out, s.style, this_line);
-            continue;
-        }
-        ++done.points;
-        // The layout's first number is the station, its second the offset.
-        add_text(out, s.style, p.name);
-        out.push_back(s.style.delimiter);
-        out.append(p.y_text);
-        out.push_back(s.style.delimiter);
-        out.append(p.x_text);
-        add_set_out(out, s.style, set_out(s.curve, p.y, p.x));
-    }
-    if (w.overlong_line != 0) {
-        done.bad_line(w.overlong_line, Why::overlong, {});
-        add_bad_row(out, s.style, w.overlong_line);
-    }
-    return done;
+    return work_lines(
+        w, s.reading, [&s](std::string& out, long long line) { add_bad_row(out, s.style, line); },
+        [&s](Done& done, const SubjectLine& p) {
+            // The layout's first number is the station, its second the offset.
+            std::string& out = done.rows;
+            add_text(out, s.style, p.name);
+            out.push_back(s.style.delimiter);
+            out.append(p.y_text);
+            out.push_back(s.style.delimiter);
+            out.append(p.x_text);
+            add_set_out(out, s.style, set_out(s.curve, p.y, p.x));
+        });
 }
 
 // The kind of a joint, by the kinds of the elements on either side.
@@ -301,8 +273,8 @@ std::string key_name(const RowStyle& style, const KeyStation& k, double offset)
     return name;
 }
 
-int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, std::FILE* out, std::FILE* err,
-                const RunContext& context)
+int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, const OutputTarget& target,
+                std::FILE* out, std::FILE* err, const RunContext& context)
 {
     std::string text = o.excel_mark ? "\xEF\xBB\xBF" : "";
     add_points_header(text, s.style);
@@ -322,29 +294,7 @@ int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, 
             }
             add_set_out(text, s.style, row);
         }
-    if (o.output.narrow == nullptr) {
-        errno = 0;
-        if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
-            std::fprintf(err, "clothoid-foot: %s\n", cannot_write("standard output", errno).c_str());
-            std::fflush(err);
-            return 255;
-        }
-        return 0;
-    }
-    OutputTarget target = find_target(o.output);
-    if (target.error != 0)
-        return refuse(err, cannot_create(o.output.narrow, target.error));
-    Output csv;
-    if (!csv.open(target, context.temps))
-        return refuse(err, csv.error());
-    csv.put(text);
-    std::vector<Output*> outputs{&csv};
-    if (std::string why; !commit_together(outputs, why)) {
-        std::fprintf(err, "clothoid-foot: %s\n", why.c_str());
-        std::fflush(err);
-        return 255;
-    }
-    return 0;
+    return write_whole(text, o.output, target, out, err, context);
 }
 
 }  // namespace
@@ -411,7 +361,7 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     }
 
     if (o.every)
-        return write_every(shared, *o.every, o, out, err, context);
+        return write_every(shared, *o.every, o, targets.csv, out, err, context);
     if (o.excel_mark)
         many.header = "\xEF\xBB\xBF";
     add_points_header(many.header, o.style);

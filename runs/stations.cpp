@@ -28,43 +28,14 @@ struct Shared {
 
 Done work_rows(const Shared& s, const Work& w)
 {
-    Done done;
-    std::string& out = done.rows;
-    out.reserve(w.text.size() * 3 + 64);
-    std::string scratch;
-    long long number = w.first_line;
-    std::size_t pos = 0;
-    while (pos < w.text.size()) {
-        const NextLine next = next_line(w.text, pos);
-        const std::string_view line = next.line;
-        pos = next.next;
-        const long long this_line = number++;
-        if (line.size() > longest_line) {
-            done.bad_line(this_line, Why::overlong, {});
-            add_bad_line_row(out, s.style, this_line);
-            continue;
-        }
-        if (this_line == w.header_line && is_header(line, s.reading))
-            continue;
-        const SubjectLine subject = read_subject_line(line, s.reading, scratch);
-        if (subject.kind == LineKind::skip)
-            continue;
-        if (subject.kind == LineKind::bad) {
-            done.bad_line(this_line, subject.why, describe_bad_line(subject));
-            add_bad_line_row(out, s.style, this_line);
-            continue;
-        }
-        ++done.points;
-        const Placed placed = place(s.clothoid, subject.x, subject.y);
-        add_point_rows(out, s.style, subject.name, subject.y_text, subject.x_text, placed);
-        if (s.picture)
-            done.shots.push_back(Shot{std::string(subject.name), subject.x, subject.y, placed});
-    }
-    if (w.overlong_line != 0) {
-        done.bad_line(w.overlong_line, Why::overlong, {});
-        add_bad_line_row(out, s.style, w.overlong_line);
-    }
-    return done;
+    return work_lines(
+        w, s.reading, [&s](std::string& out, long long line) { add_bad_line_row(out, s.style, line); },
+        [&s](Done& done, const SubjectLine& subject) {
+            const Placed placed = place(s.clothoid, subject.x, subject.y);
+            add_point_rows(done.rows, s.style, subject.name, subject.y_text, subject.x_text, placed);
+            if (s.picture)
+                done.shots.push_back(Shot{std::string(subject.name), subject.x, subject.y, placed});
+        });
 }
 
 }  // namespace

@@ -126,6 +126,47 @@ struct StreamSizes {
 
 using Worker = std::function<Done(const Work&)>;
 
+// The lines of a piece of work, each read by reading: the header and the
+// lines to skip passed over, a bad line counted and handed to
+// bad_row(out, number), a point counted and handed to point_row(done, line).
+template <class BadRow, class PointRow>
+Done work_lines(const Work& w, const Reading& reading, BadRow bad_row, PointRow point_row)
+{
+    Done done;
+    done.rows.reserve(w.text.size() * 3 + 64);
+    std::string scratch;
+    long long number = w.first_line;
+    std::size_t pos = 0;
+    while (pos < w.text.size()) {
+        const NextLine next = next_line(w.text, pos);
+        const std::string_view line = next.line;
+        pos = next.next;
+        const long long this_line = number++;
+        if (line.size() > longest_line) {
+            done.bad_line(this_line, Why::overlong, {});
+            bad_row(done.rows, this_line);
+            continue;
+        }
+        if (this_line == w.header_line && is_header(line, reading))
+            continue;
+        const SubjectLine subject = read_subject_line(line, reading, scratch);
+        if (subject.kind == LineKind::skip)
+            continue;
+        if (subject.kind == LineKind::bad) {
+            done.bad_line(this_line, subject.why, describe_bad_line(subject));
+            bad_row(done.rows, this_line);
+            continue;
+        }
+        ++done.points;
+        point_row(done, subject);
+    }
+    if (w.overlong_line != 0) {
+        done.bad_line(w.overlong_line, Why::overlong, {});
+        bad_row(done.rows, w.overlong_line);
+    }
+    return done;
+}
+
 // Reads, cuts, works and writes, the header once the first read has gone well.
 // read_error: the system's reason when a read failed.
 Input stream(std::FILE* input, const StreamSizes& sizes, const Worker& work, Sink& sink,
