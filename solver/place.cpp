@@ -62,21 +62,30 @@ double true_foot(double a, double x, double y, double lo, double hi, double star
     };
     // Rounding of g: a few units in the last place of the coordinates.
     const double tolerance = 8 * 0x1p-52 * (std::fabs(x) + std::fabs(y) + a);
-    const double g_lo = g_of(lo, nullptr), g_hi = g_of(hi, nullptr);
-    const bool bracketed = (g_lo <= 0 && g_hi >= 0) || (g_lo >= 0 && g_hi <= 0);
-    const bool rising = g_hi > g_lo;
+    // The ends' signs, read only when a step leaves the bracket: from a good
+    // start Newton needs them never.
+    enum class Ends { unread, bracketed, not_bracketed };
+    Ends ends = Ends::unread;
+    bool rising = false;
     double l = start < lo ? lo : start > hi ? hi : start;
     for (int step = 0; step < polish_steps; ++step) {
         double dg = 0;
         const double g = g_of(l, &dg);
         if (std::fabs(g) <= tolerance)
             return l;
-        if (bracketed) {
+        if (ends == Ends::bracketed)
             ((g < 0) == rising ? lo : hi) = l;
-        }
         double next = dg != 0 ? l - g / dg : NAN;
         if (!(next > lo && next < hi)) {
-            if (!bracketed)
+            if (ends == Ends::unread) {
+                const double g_lo = g_of(lo, nullptr), g_hi = g_of(hi, nullptr);
+                const bool changes = (g_lo <= 0 && g_hi >= 0) || (g_lo >= 0 && g_hi <= 0);
+                ends = changes ? Ends::bracketed : Ends::not_bracketed;
+                rising = g_hi > g_lo;
+                if (changes)
+                    ((g < 0) == rising ? lo : hi) = l;
+            }
+            if (ends != Ends::bracketed)
                 return NAN;
             next = 0.5 * (lo + hi);
         }
@@ -141,7 +150,10 @@ Placed place(const Clothoid& c, double sx, double sy)
         // A root without a change of sign (g touches zero) stays where the
         // search settled it.
         const double middle = 0.5 * (root.lo + root.hi);
-        const double polished = true_foot(q.a, x, y, root.lo, root.hi, middle);
+        // The solver's foot is within its stopping rule of the truth: Newton
+        // from there takes a step or two.
+        const double start = reached ? std::fmin(std::fmax(own_l, root.lo), root.hi) : middle;
+        const double polished = true_foot(q.a, x, y, root.lo, root.hi, start);
         const PlacedFoot f = foot_at(c, q, std::isfinite(polished) ? polished : middle, x, y);
         if (!finite(f))
             continue;
