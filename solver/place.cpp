@@ -71,8 +71,11 @@ double true_foot(double a, double x, double y, double lo, double hi, double star
     for (int step = 0; step < polish_steps; ++step) {
         double dg = 0;
         const double g = g_of(l, &dg);
-        if (std::fabs(g) <= tolerance)
-            return l;
+        if (std::fabs(g) <= tolerance) {
+            // One more step lands on the same double from any start.
+            const double last = dg != 0 ? l - g / dg : l;
+            return last >= lo && last <= hi ? last : l;
+        }
         if (ends == Ends::bracketed)
             ((g < 0) == rising ? lo : hi) = l;
         double next = dg != 0 ? l - g / dg : NAN;
