@@ -7,10 +7,13 @@
 //                labels), and the first free place of a label around its
 //                marker
 //
-// A label tries eight places around its marker: right raised, right lowered,
-// left raised, left lowered, right, left, above, below; then the same eight a
-// little farther out. It keeps the first that stays inside the drawing and
-// overlaps nothing taken, or none.
+// A label tries twelve places around its marker: right raised, right
+// lowered, left raised, left lowered, right, left, above and below (centred,
+// to the right, to the left); then the same twelve a little farther out. It
+// keeps the first that stays inside the drawing, overlaps nothing taken and
+// lies no nearer another marker of its kind than its own (so that it is read
+// as its own marker's), or none. The curve and the other lines are taken
+// too, but give way: a label that finds no place clear of them may cross one.
 #pragma once
 
 #include "picture/font_widths.h"
@@ -21,6 +24,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace foot {
@@ -68,34 +72,41 @@ public:
         nx_ = std::clamp(static_cast<int>(std::ceil((bounds.x1 - bounds.x0) / cell)), 1, 4096);
         ny_ = std::clamp(static_cast<int>(std::ceil((bounds.y1 - bounds.y0) / cell)), 1, 4096);
         cells_.resize(static_cast<std::size_t>(nx_) * ny_);
+        marks_.resize(cells_.size());
     }
 
     const Rect& bounds() const { return bounds_; }
 
-    // Inside the bounds and overlapping nothing taken.
-    bool free(const Rect& r) const
+    // Inside the bounds and overlapping nothing taken (but lines, when
+    // lines_too is false).
+    bool free(const Rect& r, bool lines_too = true) const
     {
         if (!r.finite() || r.x0 < bounds_.x0 || r.y0 < bounds_.y0 || r.x1 > bounds_.x1 || r.y1 > bounds_.y1)
             return false;
         bool clear = true;
-        visit(r, [&](const std::vector<Rect>& cell) {
-            for (const Rect& t : cell)
-                if (t.meets(r))
+        visit(r, [&](const std::vector<Taken>& cell) {
+            for (const Taken& t : cell)
+                if ((lines_too || !t.line) && t.r.meets(r))
                     clear = false;
             return clear;
         });
         return clear;
     }
 
-    void take(const Rect& r)
+    void take(const Rect& r, bool line = false)
     {
         if (!r.finite() || !r.meets(bounds_))
             return;
-        visit_mut(r, [&](std::vector<Rect>& cell) { cell.push_back(r); });
+        visit_mut(r, [&](std::vector<Taken>& cell) { cell.push_back(Taken{r, line}); });
     }
 
-    // A marker of radius r at (x, y).
-    void take_marker(double x, double y, double r) { take(Rect{x - r - 0.5, y - r - 0.5, x + r + 0.5, y + r + 0.5}); }
+    // A marker of radius r at (x, y), of a kind (0: none that labels name).
+    void take_marker(double x, double y, double r, int kind = 0)
+    {
+        take(Rect{x - r - 0.5, y - r - 0.5, x + r + 0.5, y + r + 0.5});
+        if (kind != 0 && std::isfinite(x) && std::isfinite(y))
+            visit_marks(Rect{x, y, x, y}, [&](std::vector<Mark>& cell) { cell.push_back(Mark{x, y, kind}); });
+    }
 
     // A line of half width w, in short pieces so that it takes no more
     // than its own strip.
@@ -111,32 +122,49 @@ public:
             const double ta = static_cast<double>(i) / n, tb = static_cast<double>(i + 1) / n;
             const double x0 = xa + (xb - xa) * ta, y0 = ya + (yb - ya) * ta;
             const double x1 = xa + (xb - xa) * tb, y1 = ya + (yb - ya) * tb;
-            take(Rect{std::min(x0, x1) - w, std::min(y0, y1) - w, std::max(x0, x1) + w, std::max(y0, y1) + w});
+            take(Rect{std::min(x0, x1) - w, std::min(y0, y1) - w, std::max(x0, x1) + w, std::max(y0, y1) + w}, true);
         }
     }
 
     // The box (w x h, padded) of a label beside a marker of radius r at
     // (x, y): the first free of its places, taken; or none.
-    std::optional<Rect> place(double x, double y, double r, double w, double h)
+    std::optional<Rect> place(double x, double y, double r, double w, double h, int kind = 0)
     {
-        for (const Rect& t : places(x, y, r, w, h))
-            if (free(t)) {
-                take(t);
-                return t;
-            }
+        // Clear of the lines if it can be, across one if it must.
+        for (const bool lines_too : {true, false})
+            for (const Rect& t : places(x, y, r, w, h))
+                if (free(t, lines_too) && own(t, x, y, r, kind)) {
+                    take(t);
+                    return t;
+                }
         return std::nullopt;
     }
 
-    // How many of those places are free.
-    int room(double x, double y, double r, double w, double h) const
+    // No other marker of its kind lies nearer the box than its own at
+    // (x, y), of radius r: a label is read as the nearest such marker's.
+    // Markers that overlap its own stand on one spot and don't count.
+    bool own(const Rect& t, double x, double y, double r, int kind) const
     {
-        int n = 0;
-        for (const Rect& t : places(x, y, r, w, h))
-            n += free(t) ? 1 : 0;
-        return n;
+        if (kind == 0)
+            return true;
+        const auto away = [&](double px, double py) {
+            return std::hypot(std::max({t.x0 - px, px - t.x1, 0.0}), std::max({t.y0 - py, py - t.y1, 0.0}));
+        };
+        const double mine = away(x, y);
+        bool alone = true;
+        const Rect near{t.x0 - mine, t.y0 - mine, t.x1 + mine, t.y1 + mine};
+        const auto [i0, i1, j0, j1] = span(near);
+        for (int j = j0; j <= j1 && alone; ++j)
+            for (int i = i0; i <= i1 && alone; ++i)
+                for (const auto& [px, py, k] : marks_[static_cast<std::size_t>(j) * nx_ + i])
+                    if (k == kind && std::hypot(px - x, py - y) > 2 * r && away(px, py) < mine) {
+                        alone = false;
+                        break;
+                    }
+        return alone;
     }
 
-    static constexpr int place_count = 16;
+    static constexpr int place_count = 24;
 
     // Close to the marker first, then a little farther out.
     static std::array<Rect, place_count> places(double x, double y, double r, double w, double h)
@@ -153,6 +181,10 @@ public:
             all[k++] = {left, y - h / 2, left + w, y + h / 2};            // left
             all[k++] = {x - w / 2, y - r - g - h, x + w / 2, y - r - g};  // above
             all[k++] = {x - w / 2, y + r + g, x + w / 2, y + r + g + h};  // below
+            all[k++] = {x - r, y - r - g - h, x - r + w, y - r - g};      // above, to the right
+            all[k++] = {x + r - w, y - r - g - h, x + r, y - r - g};      // above, to the left
+            all[k++] = {x - r, y + r + g, x - r + w, y + r + g + h};      // below, to the right
+            all[k++] = {x + r - w, y + r + g, x + r, y + r + g + h};      // below, to the left
         }
         return all;
     }
@@ -177,6 +209,18 @@ private:
             for (int i = i0; i <= i1; ++i)
                 f(cells_[static_cast<std::size_t>(j) * nx_ + i]);
     }
+    struct Mark {
+        double x, y;
+        int kind;
+    };
+    template <class F>
+    void visit_marks(const Rect& r, F f)
+    {
+        const auto [i0, i1, j0, j1] = span(r);
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i)
+                f(marks_[static_cast<std::size_t>(j) * nx_ + i]);
+    }
     struct Span {
         int i0, i1, j0, j1;
     };
@@ -191,7 +235,12 @@ private:
 
     Rect bounds_;
     int nx_ = 1, ny_ = 1;
-    std::vector<std::vector<Rect>> cells_;
+    struct Taken {
+        Rect r;
+        bool line;  // a piece of a line: a label crosses one only when it must
+    };
+    std::vector<std::vector<Taken>> cells_;
+    std::vector<std::vector<Mark>> marks_;  // the centres of markers that labels name
 };
 
 }  // namespace foot

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -64,7 +65,10 @@ struct Label {
 struct Wanted {
     double x, y, r, size;
     std::string cls, text;
+    int kind = 0;  // of its marker: point_mark, foot_mark, or 0
 };
+
+constexpr int point_mark = 1, foot_mark = 2;
 
 // A legend entry below the drawing.
 enum class Swatch { dot, line, ring, tick };
@@ -220,12 +224,12 @@ protected:
     // A label beside a marker of radius r at pixel (x, y), in the first free
     // place; false, and counted, when there is none.
     bool label(double x, double y, double r, double size, const std::string& cls, const std::string& text,
-               bool counted = true)
+               bool counted = true, int kind = 0)
     {
         const std::string shown = drawable(text);
         const double w = text_px(shown, size) + 2 * label_pad_px;
         const double h = (ascent_em + descent_em) * size + 2 * label_pad_px;
-        const std::optional<Rect> at = placer_->place(x, y, r, w, h);
+        const std::optional<Rect> at = placer_->place(x, y, r, w, h, kind);
         if (!at) {
             left_out_ += counted ? 1 : 0;
             return false;
@@ -233,25 +237,11 @@ protected:
         labels_.push_back(Label{at->x0 + label_pad_px, at->y0 + label_pad_px + ascent_em * size, size, cls, shown});
         return true;
     }
-    // Labels of one rank, those with the fewest free places first: a label
-    // with room to spare leaves the few places of another alone.
+    // Labels of one rank, in the order of the points.
     void label_group(std::vector<Wanted>& group)
     {
-        std::vector<std::pair<int, std::size_t>> order;
-        for (std::size_t i = 0; i < group.size(); ++i) {
-            const Wanted& l = group[i];
-            group[i].text = drawable(l.text);
-            const double w = text_px(group[i].text, l.size) + 2 * label_pad_px;
-            const double h = (ascent_em + descent_em) * l.size + 2 * label_pad_px;
-            const int room = placer_->room(l.x, l.y, l.r, w, h);
-            order.emplace_back(room == 0 ? Placer::place_count + 1 : room, i);
-        }
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [room, i] : order) {
-            const Wanted& l = group[i];
-            label(l.x, l.y, l.r, l.size, l.cls, l.text);
-        }
+        for (const Wanted& l : group)
+            label(l.x, l.y, l.r, l.size, l.cls, l.text, true, l.kind);
         group.clear();
     }
     // The same at the first of several anchors where it fits.
@@ -653,6 +643,7 @@ private:
     long long drawn_ = 0;
     std::string curve_;
     std::string guides_;
+    std::vector<std::function<void()>> later_;  // the curve's labels but "start"
     std::vector<std::pair<double, double>> dir_;  // the direction point, when in the drawing
     std::vector<Entry> entries_;
     std::string scale_text_;
@@ -733,7 +724,7 @@ void ClothoidSvg::guides()
     const Frame& main = p_.clothoid.main_tangent;
     // Directions in the picture's frame (v is y negated).
     const double tu = main.turn.cos_a, tv = -main.turn.sin_a;
-    const auto along = [&](double ua, double va, double ub, double vb, std::initializer_list<double> at) {
+    const auto along = [this](double ua, double va, double ub, double vb, std::initializer_list<double> at) {
         std::vector<std::pair<double, double>> anchors;
         for (double t : at)
             anchors.emplace_back(X(ua + t * (ub - ua)), Y(va + t * (vb - va)));
@@ -754,12 +745,16 @@ void ClothoidSvg::guides()
         placer_->take_marker(X(hu), Y(hv), 3);
     }
     label(X(0), Y(0), 4, small_px, "small", "start");
+    // The other labels of the curve wait for the points' names and stations
+    // when there are few points, and come first when there are many.
     if (direction)
-        label(X(hu), Y(hv), 3, small_px, "small", "direction point");
+        later_.push_back([=, this] { label(X(hu), Y(hv), 3, small_px, "small", "direction point"); });
     if (chord(0, 0, tu, tv, ua, va, ub, vb)) {
         draw(ua, va, ub, vb, "tangent");
         // Towards the direction of travel, where the curve has left the line.
-        label_along(along(0, 0, ub, vb, {0.9, 0.7, 0.5, 0.3}), small_px, "small", "main tangent");
+        later_.push_back([=, this] {
+            label_along(along(0, 0, ub, vb, {0.9, 0.7, 0.5, 0.3}), small_px, "small", "main tangent");
+        });
     }
     // The start normal, labelled on the side the curve bends to.
     if (chord(0, 0, -tv, tu, ua, va, ub, vb)) {
@@ -767,8 +762,10 @@ void ClothoidSvg::guides()
         const double su = tv * q_.curve, sv = -tu * q_.curve;
         double ea, fa, eb, fb;
         if (chord(0, 0, su, sv, ea, fa, eb, fb))
-            label_along(along(0, 0, eb, fb, {0.25, 0.5, 0.75, 0.1}), small_px, "small",
-                        "start normal (points behind it are refused)");
+            later_.push_back([=, this] {
+                label_along(along(0, 0, eb, fb, {0.25, 0.5, 0.75, 0.1}), small_px, "small",
+                            "start normal (points behind it are refused)");
+            });
     }
     Cloth at{};
     const Henkan end = world(p_.clothoid.lr, &at);
@@ -777,9 +774,11 @@ void ClothoidSvg::guides()
         && chord(u(end.x), v(end.y), -std::sin(angle), -std::cos(angle), ua, va, ub, vb)) {
         draw(ua, va, ub, vb, "normal-line");
         if (outside(u(end.x), v(end.y), -8) == 0)
-            label(X(u(end.x)), Y(v(end.y)), 2, small_px, "small", "right-angle normal");
+            later_.push_back([=, this] { label(X(u(end.x)), Y(v(end.y)), 2, small_px, "small", "right-angle normal"); });
         else
-            label_along(along(ua, va, ub, vb, {0.5, 0.25, 0.75}), small_px, "small", "right-angle normal");
+            later_.push_back([=, this] {
+                label_along(along(ua, va, ub, vb, {0.5, 0.25, 0.75}), small_px, "small", "right-angle normal");
+            });
     }
 }
 
@@ -854,21 +853,19 @@ void ClothoidSvg::shots(bool markers)
 void ClothoidSvg::shot_labels()
 {
     const double foot_r = many_ ? 1.5 : 3, point_r = many_ ? 1.5 : 3.5;
-    // Every marker first.
-    for (const Shot& s : p_.shots) {
-        if (!in_reach(s))
-            continue;
-        for (int f = 0; f < s.placed.count; ++f)
-            placer_->take_marker(X(u(s.placed.feet[f].x)), Y(v(s.placed.feet[f].y)), foot_r);
-        placer_->take_marker(X(u(s.sx)), Y(v(s.sy)), point_r);
-    }
-    // Names first: which point it is matters most; then the stations of the
-    // run's own feet, the reasons, the other feet's stations.
+    // With few points the stations of the run's own feet first, what the
+    // run answers, then the names; with many the names first. Then the
+    // reasons and the other feet's stations.
     std::vector<Wanted> group;
-    for (const Shot& s : p_.shots)
-        if (in_reach(s) && !s.name.empty())
-            group.push_back(Wanted{X(u(s.sx)), Y(v(s.sy)), point_r, name_px, "name", name_as_utf8(s.name)});
-    label_group(group);
+    const auto names = [&] {
+        for (const Shot& s : p_.shots)
+            if (in_reach(s) && !s.name.empty())
+                group.push_back(
+                    Wanted{X(u(s.sx)), Y(v(s.sy)), point_r, name_px, "name", name_as_utf8(s.name), point_mark});
+        label_group(group);
+    };
+    if (many_)
+        names();
     Seen seen;
     char station[number_text_max];
     const auto stations = [&](bool reached) {
@@ -882,15 +879,20 @@ void ClothoidSvg::shot_labels()
                 const double x = X(u(foot.x)), y = Y(v(foot.y));
                 const std::string text(station, write_f53(foot.l, station));
                 if (seen.first(text, x, y))
-                    group.push_back(Wanted{x, y, foot_r, station_px, reached ? "station" : "station other", text});
+                    group.push_back(Wanted{x, y, foot_r, station_px, reached ? "station" : "station other", text, foot_mark});
             }
         }
         label_group(group);
     };
     stations(true);
+    if (!many_)
+        names();
+    if (!many_)
+        for (const auto& place : later_)
+            place();
     for (const Shot& s : p_.shots)
         if (in_reach(s) && s.placed.reached < 0)
-            group.push_back(Wanted{X(u(s.sx)), Y(v(s.sy)), point_r, small_px, "reason", status_word(s.placed.reason)});
+            group.push_back(Wanted{X(u(s.sx)), Y(v(s.sy)), point_r, small_px, "reason", status_word(s.placed.reason), point_mark});
     label_group(group);
     stations(false);
 }
@@ -918,7 +920,19 @@ std::string ClothoidSvg::text()
           },
           curve_, &kept);
     take_trace(kept, 1.5);
+    // Every marker before any label.
+    const double foot_r = many_ ? 1.5 : 3, point_r = many_ ? 1.5 : 3.5;
+    for (const Shot& s : p_.shots) {
+        if (!in_reach(s))
+            continue;
+        for (int f = 0; f < s.placed.count; ++f)
+            placer_->take_marker(X(u(s.placed.feet[f].x)), Y(v(s.placed.feet[f].y)), foot_r, foot_mark);
+        placer_->take_marker(X(u(s.sx)), Y(v(s.sy)), point_r, point_mark);
+    }
     guides();
+    if (many_)
+        for (const auto& place : later_)
+            place();
     shot_labels();
 
     head();
@@ -1219,18 +1233,18 @@ void AlignmentSvg::shots(bool markers)
 void AlignmentSvg::shot_labels()
 {
     const double foot_r = many_ ? 1.5 : 3, point_r = many_ ? 1.5 : 3.5;
-    for (const Shot& s : p_.shots) {
-        if (!shown(s))
-            continue;
-        for (const GroundFoot& f : s.ground)
-            placer_->take_marker(X(u(f.x)), Y(v(f.y)), foot_r);
-        placer_->take_marker(X(u(s.sx)), Y(v(s.sy)), point_r);
-    }
+    // As in the clothoid's picture: with few points the nearest feet's
+    // stations first, with many the names.
     std::vector<Wanted> group;
-    for (const Shot& s : p_.shots)
-        if (shown(s) && !s.name.empty())
-            group.push_back(Wanted{X(u(s.sx)), Y(v(s.sy)), point_r, name_px, "name", name_as_utf8(s.name)});
-    label_group(group);
+    const auto names = [&] {
+        for (const Shot& s : p_.shots)
+            if (shown(s) && !s.name.empty())
+                group.push_back(
+                    Wanted{X(u(s.sx)), Y(v(s.sy)), point_r, name_px, "name", name_as_utf8(s.name), point_mark});
+        label_group(group);
+    };
+    if (many_)
+        names();
     Seen seen;
     char station[number_text_max];
     const auto stations = [&](bool nearest) {
@@ -1241,14 +1255,16 @@ void AlignmentSvg::shot_labels()
                 const double x = X(u(f.x)), y = Y(v(f.y));
                 const std::string text(station, write_f53(f.station, station));
                 if (seen.first(text, x, y))
-                    group.push_back(Wanted{x, y, foot_r, station_px, nearest ? "station" : "station other", text});
+                    group.push_back(Wanted{x, y, foot_r, station_px, nearest ? "station" : "station other", text, foot_mark});
             }
         label_group(group);
     };
     stations(true);
+    if (!many_)
+        names();
     for (const Shot& s : p_.shots)
         if (shown(s) && s.status != nullptr)
-            group.push_back(Wanted{X(u(s.sx)), Y(v(s.sy)), point_r, small_px, "reason", s.status});
+            group.push_back(Wanted{X(u(s.sx)), Y(v(s.sy)), point_r, small_px, "reason", s.status, point_mark});
     label_group(group);
     stations(false);
 }
@@ -1275,9 +1291,18 @@ std::string AlignmentSvg::text()
 {
     frame();
     elements();
-    shot_labels();
+    // Every marker before any label; the alignments' own labels first.
+    const double foot_r = many_ ? 1.5 : 3, point_r = many_ ? 1.5 : 3.5;
+    for (const Shot& s : p_.shots) {
+        if (!shown(s))
+            continue;
+        for (const GroundFoot& f : s.ground)
+            placer_->take_marker(X(u(f.x)), Y(v(f.y)), foot_r, foot_mark);
+        placer_->take_marker(X(u(s.sx)), Y(v(s.sy)), point_r, point_mark);
+    }
     names();
     ticks();
+    shot_labels();
 
     head();
     std::string css = "<style>\n";

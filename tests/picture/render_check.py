@@ -8,7 +8,9 @@ temp.txt as printed, the curve point at L = 32 from a quadrature of our own
 (the frame holds the point and a quarter more curve).
 
     render_check.py TOOL EXAMPLES
-Exit 0 on success, 77 when rsvg-convert is missing, 1 on a failure.
+Then the labels of three more pictures, measured with the font's own
+widths (label_check.py). Exit 0 on success, 77 when rsvg-convert, or
+fontTools or DejaVu Sans for the labels, is missing, 1 on a failure.
 """
 import math
 import os
@@ -136,7 +138,9 @@ def main():
         render = subprocess.run([renderer, "-o", "s.png", "s.svg"], cwd=work, capture_output=True)
         assert render.returncode == 0 and render.stderr == b"", render.stderr
         print("rendered %dx%d: curve, point and foot where they belong" % (width, height))
-        return 0
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import label_check
+        return label_check.main(tool)
     finally:
         shutil.rmtree(work)
 
