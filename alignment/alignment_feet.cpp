@@ -74,16 +74,18 @@ std::optional<AlignmentFoot> joint_foot(const PreparedAlignment& prepared, std::
     const ElementPlace& end = prepared.elements[*joint.before].end;
     const double gy = joint.gy, gx = joint.gx;
     const double dy = p.y - next.start.y, dx = p.x - next.start.x;
-    const double d = distance(dy, dx);
-    if (!(d <= reach))
-        return std::nullopt;
     // Past the end normal through the end itself, behind the start normal
     // through the start: within a joint's tolerance the strip between the two
     // ends belongs to the wedge too.
-    const double ahead_of_end = (dx - gx) * end.cos_t + (dy - gy) * end.sin_t;
     const double c0 = here.tangent.cos_t, s0 = here.tangent.sin_t;
     const double behind_start = dx * c0 + dy * s0;
-    if (!(ahead_of_end >= 0 && behind_start <= 0))
+    if (!(behind_start <= 0))
+        return std::nullopt;
+    const double ahead_of_end = (dx - gx) * end.cos_t + (dy - gy) * end.sin_t;
+    if (!(ahead_of_end >= 0))
+        return std::nullopt;
+    const double d = distance(dy, dx);
+    if (!(d <= reach))
         return std::nullopt;
     // The turn at the joint, in (-pi, pi]; the wedge is outside it.
     double turn = std::remainder(next.direction - end.direction, 2 * pi);
@@ -120,21 +122,15 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
     const double total = prepared.length;
     std::vector<AlignmentFoot> feet;
     std::vector<ElementFoot> on_element;
-    bool near = false;  // some end of some element within D
     for (const std::size_t i : candidates) {
         if (i >= count)
             continue;
-        const Element& e = alignment.elements[i];
         on_element.clear();
-        add_element_feet(e, prepared.elements[i], p, reach, on_element);
+        add_element_feet(alignment.elements[i], prepared.elements[i], p, reach, on_element);
         for (const ElementFoot& f : on_element)
             feet.push_back(lift(alignment, i, f));
         if (const std::optional<AlignmentFoot> j = joint_foot(prepared, i, p, reach))
             feet.push_back(*j);
-        const double sy = p.y - e.start.y, sx = p.x - e.start.x;
-        const ElementPlace& end = prepared.elements[i].end;
-        if (distance(sy, sx) <= reach || distance(sy - end.dy, sx - end.dx) <= reach)
-            near = true;
     }
 
     // Ascending in station; a cluster within merge_share of the length keeps
@@ -184,6 +180,17 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
             out.where = behind && (!past || to_start <= to_end) ? Whereabouts::before_start : Whereabouts::after_end;
             return out;
         }
+    }
+    // Some end of some element within D.
+    bool near = false;
+    for (const std::size_t i : candidates) {
+        if (i >= count)
+            continue;
+        const Element& e = alignment.elements[i];
+        const double sy = p.y - e.start.y, sx = p.x - e.start.x;
+        const ElementPlace& end = prepared.elements[i].end;
+        if (distance(sy, sx) <= reach || distance(sy - end.dy, sx - end.dx) <= reach)
+            near = true;
     }
     out.where = near ? Whereabouts::no_foot : Whereabouts::far;
     return out;

@@ -42,6 +42,29 @@ constexpr long arc_candidate_limit = 1L << 20;
 // times before it is shorter than floor_share, and the stack holds one more
 // than that.
 constexpr std::size_t inline_pieces = 40;
+// Clearing an element from its ends (the header): its turn below pi/2 by a
+// margin for the rounding of the turn, and the margins of g.
+constexpr double clear_turn = 1.5;
+constexpr double clear_rounding = 4;
+constexpr double clear_ulps = 1024;
+constexpr double clear_centre_share = 2 * centre_share;
+
+// The turn of an element that turns one way, or none.
+bool turns_one_way(const Element& e)
+{
+    if (!(e.length > 0) || !std::isfinite(e.length))
+        return false;
+    switch (e.kind) {
+    case ElementKind::line:
+        return true;
+    case ElementKind::arc:
+        return e.k0 != 0 && std::fabs(e.k0) * e.length <= clear_turn;
+    case ElementKind::clothoid:
+        // Of constant curvature it is searched as an arc, with an arc's margin.
+        return !(e.k0 * e.k1 < 0) && 0.5 * (std::fabs(e.k0) + std::fabs(e.k1)) * e.length <= clear_turn;
+    }
+    return false;
+}
 
 struct Node {
     double s;
@@ -330,6 +353,23 @@ double rounding_with(const Element& element, double clothoid, double py, double 
     return DBL_EPSILON * (rounding_ulps * near + clothoid);
 }
 
+// g of one sign along the whole element by more than the margin: no foot
+// (the header's clearing from the ends).
+bool cleared(const Element& element, const PreparedElement& prepared, double py, double px)
+{
+    if (!prepared.one_way)
+        return false;
+    const double away = std::fabs(py) + std::fabs(px);
+    const double margin = clear_rounding * rounding_with(element, prepared.rounding, py, px)
+        + DBL_EPSILON * clear_ulps * (away + prepared.radius) + clear_centre_share * prepared.radius;
+    const double c0 = prepared.tangent.cos_t, s0 = prepared.tangent.sin_t;
+    const double c1 = prepared.end.cos_t, s1 = prepared.end.sin_t;
+    const double by = py - prepared.end.dy, bx = px - prepared.end.dx;  // P - B
+    if (bx * c0 + by * s0 > margin && bx * c1 + by * s1 > margin)
+        return true;
+    return px * c0 + py * s0 < -margin && px * c1 + py * s1 < -margin;
+}
+
 }  // namespace
 
 double foot_rounding(const Element& element, double py, double px)
@@ -340,8 +380,16 @@ double foot_rounding(const Element& element, double py, double px)
 PreparedElement prepare_element(const Element& element)
 {
     const StartTangent tangent = start_tangent(element);
-    return PreparedElement{tangent, element_place(element, tangent, 0),
-                           element_place(element, tangent, element.length), clothoid_rounding(element)};
+    // Searched as an arc: an arc, or a clothoid of constant curvature.
+    const bool arc = element.kind == ElementKind::arc
+        || (element.kind == ElementKind::clothoid && element_rate(element) == 0);
+    const double radius = arc && element.k0 != 0 ? std::fabs(1 / element.k0) : 0;
+    return PreparedElement{tangent,
+                           element_place(element, tangent, 0),
+                           element_place(element, tangent, element.length),
+                           clothoid_rounding(element),
+                           turns_one_way(element),
+                           radius};
 }
 
 void add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint point, double reach,
@@ -352,6 +400,8 @@ void add_element_feet(const Element& element, const PreparedElement& prepared, G
     const double length = element.length;
     if (!(length > 0) || !std::isfinite(length) || !std::isfinite(py) || !std::isfinite(px)
         || !(reach >= 0))
+        return;
+    if (cleared(element, prepared, py, px))
         return;
     // Every point of the element is within its length of the start.
     if (std::sqrt(py * py + px * px) - length > reach)

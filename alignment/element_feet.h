@@ -53,6 +53,20 @@
 // rounding of g and 1e-9 of the two distances (an arc's centre case, whose
 // every point is |R| <= D away within 1e-9 R, is never skipped).
 //
+// Before any search, an element that turns one way (no inflection inside)
+// by at most 1.5 < pi/2 is cleared from its ends A = C(0), B = C(length)
+// alone. Its tangents T(s) run from T0 to T1 and any two are within pi/2, so
+// (B - C(s)) . T(s) >= 0 and (C(s) - A) . T(s) >= 0, and (P - B) . T(s), on
+// the arc of directions from T0 to T1, is least at an end. Hence
+//     g(s) = (P - B) . T(s) + (B - C(s)) . T(s) >= min((P - B) . T0, (P - B) . T1),
+//     g(s) = (P - A) . T(s) - (C(s) - A) . T(s) <= max((P - A) . T0, (P - A) . T1).
+// The first above a margin, or the second below minus it, and g keeps its
+// sign: no foot, and no evaluation rounds g to zero or to an end's foot. The
+// margin: four times the rounding of g, 1024 units of |P - A| in the last
+// place, and for an arc 2e-9 R beside 1024 units of R (the centre case is
+// within 1e-9 R, where |g| <= |P - O| stays below it; the feet from the
+// angle at O move by that much of R at most).
+//
 // Each foot in a bracket is found by Newton's method in s on the full
 // evaluation, kept inside the bracket by halving, to the last few units of
 // s. An end where |g| is within the rounding of g is a foot there (so that a
@@ -90,6 +104,8 @@ struct PreparedElement {
     StartTangent tangent;
     ElementPlace start, end;  // element_place at 0 and at the length
     double rounding;          // the clothoid's share in foot_rounding, in units of DBL_EPSILON
+    bool one_way;             // turns one way, by at most clear_turn: cleared from its ends
+    double radius;            // an arc's |R|, for the margin of the clearing; else 0
 };
 
 PreparedElement prepare_element(const Element& element);
