@@ -479,6 +479,11 @@ TEST(Picture, TheShippedPictures)
         EXPECT_EQ(o.err, "");
         EXPECT_EQ(dir.read("q.svg"), Scratch::read_file(std::string(EXAMPLES "/") + picture)) << picture;
     }
+    Scratch dir;
+    const Outcome o = run_tool(dir, {"--stations", "--svg", "road.svg", "--alignment", EXAMPLES "/road.xml",
+                                     EXAMPLES "/road-points.txt"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(dir.read("road.svg"), Scratch::read_file(EXAMPLES "/road.svg"));
 }
 
 TEST(Picture, OfAStationsRun)
