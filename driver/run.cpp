@@ -100,8 +100,6 @@ int points(const CommandLine& command, const Options& options, const Streams& io
     if (at.size() > most)
         return refuse(io.err, std::string("unexpected argument ") + command.argv[at[most]]
                                   + (options.every > 0 ? " (--every reads no input)" : ""));
-    if (options.svg.given())
-        return refuse(io.err, "--svg draws no set-out points");
     const auto positional = [&](std::size_t k) { return k < at.size() ? at[k] : 0; };
     PointsRunOptions o;
     if (on_alignment) {
@@ -113,6 +111,7 @@ int points(const CommandLine& command, const Options& options, const Streams& io
     }
     o.input = file_name(command, positional(inputs));
     o.output = file_name(command, options.output);
+    o.svg = file_name(command, options.svg);
     o.scale = options.scale;
     o.style = options.style;
     o.excel_mark = options.excel;

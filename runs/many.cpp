@@ -70,24 +70,34 @@ int summarise(const Tally& tally, std::FILE* err)
 }  // namespace
 
 int write_whole(const std::string& text, const FileName& output, const OutputTarget& target, std::FILE* out,
-                std::FILE* err, const RunContext& context)
+                std::FILE* err, const RunContext& context, const OtherOutput& other)
 {
     const auto cannot = [err](const std::string& line) {
         std::fprintf(err, "clothoid-foot: %s\n", line.c_str());
         std::fflush(err);
         return 255;
     };
+    Output file, second;
+    std::vector<Output*> outputs;
+    if (output.narrow != nullptr) {
+        if (!file.open(target, context.temps))
+            return refuse(err, file.error());
+        outputs.push_back(&file);
+    }
+    if (other.name.narrow != nullptr) {
+        if (!second.open(*other.target, context.temps))
+            return refuse(err, second.error());
+        outputs.push_back(&second);
+    }
     if (output.narrow == nullptr) {
         errno = 0;
         if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0)
             return cannot(cannot_write("standard output", errno));
-        return 0;
+    } else {
+        file.put(text);
     }
-    Output file;
-    if (!file.open(target, context.temps))
-        return refuse(err, file.error());
-    file.put(text);
-    std::vector<Output*> outputs{&file};
+    if (other.name.narrow != nullptr)
+        second.put(other.text);
     if (std::string why; !commit_together(outputs, why))
         return cannot(why);
     return 0;

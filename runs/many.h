@@ -58,11 +58,19 @@ std::string find_outputs(const ManyLines& many, std::FILE* in, OutputTargets& ta
 int run_many(const ManyLines& many, const OutputTargets& targets, const Worker& work, Picture* picture,
              std::FILE* in, std::FILE* out, std::FILE* err, const RunContext& context);
 
+// A second output written with the first, a picture say.
+struct OtherOutput {
+    FileName name{nullptr};  // null: none
+    const OutputTarget* target = nullptr;
+    std::string text;
+};
+
 // A run's whole output at once: on out, or into the file of target through
-// a temporary renamed when complete. 0, 1 when the file can't be created,
-// 255 when a write failed (one line on err).
+// a temporary renamed when complete, with other beside it (both renamed
+// only when both are complete). 0, 1 when a file can't be created, 255 when
+// a write failed (one line on err).
 int write_whole(const std::string& text, const FileName& output, const OutputTarget& target, std::FILE* out,
-                std::FILE* err, const RunContext& context);
+                std::FILE* err, const RunContext& context, const OtherOutput& other = {});
 
 // One line on err; status 1.
 int refuse(std::FILE* err, const std::string& line);

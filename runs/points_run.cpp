@@ -5,7 +5,9 @@
 #include "alignment/stations.h"
 #include "files/number.h"
 #include "files/pointfile.h"
+#include "picture/svg.h"
 #include "runs/many.h"
+#include "solver/place.h"
 #include "runs/stream.h"
 #include "geometry/geometry.h"
 #include "solver/feet.h"
@@ -46,6 +48,8 @@ struct SetOut {
     double y = 0, x = 0, direction = 0;
     std::optional<double> radius;
     int element = 0;  // 0: none
+    // For a picture: the curve's point at the station, and the station.
+    double curve_y = 0, curve_x = 0, along = 0, internal = 0;
 };
 
 // Degrees in [0, 360).
@@ -70,6 +74,9 @@ SetOut on_clothoid(const Curve& c, double station, double offset)
     SetOut s{"point", true};
     s.x = c.bpx + (place.dx - across * place.sin_t) * c.scale;
     s.y = c.bpy + (place.dy + across * place.cos_t) * c.scale;
+    s.curve_x = c.bpx + place.dx * c.scale;
+    s.curve_y = c.bpy + place.dy * c.scale;
+    s.along = l;
     // Counter-clockwise from +x is, with x north and y east, clockwise from
     // north: the same number either way.
     s.direction = normalised(place.direction * degrees_per_radian);
@@ -87,6 +94,9 @@ SetOut at_internal(const Alignment& a, double internal, double offset, const cha
     SetOut s{status, true};
     s.x = at->point.x - offset * place.sin_t;
     s.y = at->point.y + offset * place.cos_t;
+    s.curve_x = at->point.x;
+    s.curve_y = at->point.y;
+    s.internal = internal;
     // The azimuth: clockwise from north, of a direction counter-clockwise from east.
     s.direction = normalised(90 - place.direction * degrees_per_radian);
     if (place.curvature != 0)
@@ -165,7 +175,23 @@ struct Shared {
     Curve curve;
     Reading reading;
     RowStyle style;
+    bool picture;  // keep the points for a picture
 };
+
+// A set-out point for the picture: the stake, and its foot on the curve
+// with the station, as a foot of the stations run is drawn.
+Shot stake_shot(const Curve& c, std::string_view name, double written, const SetOut& s)
+{
+    Shot shot{std::string(name), s.x, s.y, Placed{Reason::answer, 0, {}, -1, -1}};
+    if (c.alignment != nullptr) {
+        shot.ground.push_back(GroundFoot{s.curve_x, s.curve_y, written, s.internal, 0, true});
+    } else {
+        shot.placed.count = 1;
+        shot.placed.feet[0] = PlacedFoot{s.along, s.curve_x, s.curve_y, 0};
+        shot.placed.reached = shot.placed.nearest = 0;
+    }
+    return shot;
+}
 
 Done work_rows(const Shared& s, const Work& w)
 {
@@ -179,7 +205,10 @@ Done work_rows(const Shared& s, const Work& w)
             out.append(p.y_text);
             out.push_back(s.style.delimiter);
             out.append(p.x_text);
-            add_set_out(out, s.style, set_out(s.curve, p.y, p.x));
+            const SetOut row = set_out(s.curve, p.y, p.x);
+            add_set_out(out, s.style, row);
+            if (s.picture && row.placed)
+                done.shots.push_back(stake_shot(s.curve, p.name, p.y, row));
         });
 }
 
@@ -273,8 +302,8 @@ std::string key_name(const RowStyle& style, const KeyStation& k, double offset)
     return name;
 }
 
-int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, const OutputTarget& target,
-                std::FILE* out, std::FILE* err, const RunContext& context)
+int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, const OutputTargets& targets,
+                Picture* picture, std::FILE* out, std::FILE* err, const RunContext& context)
 {
     std::string text = o.excel_mark ? "\xEF\xBB\xBF" : "";
     add_points_header(text, s.style);
@@ -293,8 +322,14 @@ int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, 
                 row = on_clothoid(s.curve, k.written, offset);
             }
             add_set_out(text, s.style, row);
+            if (picture != nullptr && row.placed) {
+                ++picture->points;
+                if (picture->shots.size() < drawn_limit)
+                    picture->shots.push_back(stake_shot(s.curve, key_name(s.style, k, offset), k.written, row));
+            }
         }
-    return write_whole(text, o.output, target, out, err, context);
+    return write_whole(text, o.output, targets.csv, out, err, context,
+                       picture != nullptr ? OtherOutput{o.svg, &targets.svg, svg_text(*picture)} : OtherOutput{});
 }
 
 }  // namespace
@@ -304,6 +339,7 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     ManyLines many;
     many.subjects = o.input;
     many.output = o.output;
+    many.svg = o.svg;
     const bool on_alignment = o.alignment_file.narrow != nullptr;
     const FileName& source = on_alignment ? o.alignment_file : o.point_file;
     const char* source_name = source.narrow != nullptr ? source.narrow : "(null)";
@@ -313,9 +349,11 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     if (const std::string why = find_outputs(many, in, targets); !why.empty())
         return refuse(err, why);
 
-    Shared shared{Curve{}, o.reading, o.style};
+    Shared shared{Curve{}, o.reading, o.style, o.svg.narrow != nullptr};
     Curve& c = shared.curve;
     LandXmlRead read;
+    Clothoid clothoid_of_picture{};
+    double hpx = 0, hpy = 0;
     if (on_alignment) {
         read = read_landxml(o.alignment_file,
                             o.name != nullptr ? std::optional<std::string_view>(o.name) : std::nullopt);
@@ -343,7 +381,11 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
         const Posed posed = pose(points, a);
         if (const std::string why = no_clothoid(posed, source_name); !why.empty())
             return refuse(err, why);
-        const Question& q = posed.q;
+        Question q = posed.q;
+        q.scale = o.scale;
+        clothoid_of_picture = make_clothoid(q);
+        hpx = points.hpx;
+        hpy = points.hpy;
         c.lr = right_angle_length(q.a);
         // The clothoid as an element from its start, in the unit of A.
         c.clothoid.kind = ElementKind::clothoid;
@@ -360,16 +402,27 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
         shared.style.start_station = 0;  // stations are written as given
     }
 
+    // The picture: the clothoid, or the alignment, and the stakes.
+    Picture picture{};
+    if (on_alignment) {
+        picture.alignments = &read.model.alignments;
+    } else {
+        picture.clothoid = clothoid_of_picture;
+        picture.hpx = hpx;
+        picture.hpy = hpy;
+        picture.frame = o.style.frame;
+    }
+    const auto picture_of = [&]() { return shared.picture ? &picture : nullptr; };
     if (o.every)
-        return write_every(shared, *o.every, o, targets.csv, out, err, context);
+        return write_every(shared, *o.every, o, targets, picture_of(), out, err, context);
     if (o.excel_mark)
         many.header = "\xEF\xBB\xBF";
     add_points_header(many.header, o.style);
     many.read_block = o.read_block;
     many.chunk = o.chunk;
     many.jobs = o.jobs;
-    return run_many(many, targets, [&shared](const Work& w) { return work_rows(shared, w); }, nullptr, in, out,
-                    err, context);
+    return run_many(many, targets, [&shared](const Work& w) { return work_rows(shared, w); }, picture_of(), in,
+                    out, err, context);
 }
 
 }  // namespace foot

@@ -68,6 +68,7 @@ struct PointsRunOptions {
 
     FileName input{nullptr};  // null or "-": standard input
     FileName output{nullptr};
+    FileName svg{nullptr};    // a picture of the stakes and the curve, or null
     std::optional<Every> every;
     Reading reading;
     RowStyle style;  // frame and start_station for a clothoid

@@ -349,3 +349,29 @@ TEST(SettingOut, EveryKeyStation)
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of the stakes: each with its point on the curve and its station,
+// the rows the same with or without it.
+TEST(SettingOut, APictureOfTheStakes)
+{
+    Scratch dir;
+    dir.write("road.xml", road_xml);
+    dir.write("c.txt", "hp1 0 0\r\nhp2 0 1000\r\n");
+    dir.write("so.txt", "K1 10 1.5\nK2 30 -1.5\nK3 500 0\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--points", "c.txt", "300", "so.txt"},
+          with(on_road, {"--every", "100", "--offsets", "-3.5,3.5"})}) {
+        const Outcome plain = run_tool(dir, args);
+        const Outcome drawn = run_tool(dir, with({"--svg", "stakes.svg"}, args));
+        EXPECT_EQ(drawn.status, 0);
+        EXPECT_EQ(drawn.out, plain.out);
+        const std::string svg = dir.read("stakes.svg");
+        EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+        EXPECT_NE(svg.find(args[1] == "c.txt" ? ">K2</text>" : ">TS 1120.000@3.500</text>"), std::string::npos);
+        EXPECT_NE(svg.find(args[1] == "c.txt" ? ">30.000</text>" : ">1120.000</text>"), std::string::npos);
+    }
+}
+
+}  // namespace
