@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,26 +25,16 @@ namespace foot {
 
 namespace {
 
-namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
-
-using IndexPoint = bg::model::point<double, 2, bg::cs::cartesian>;  // (x, y)
-using IndexBox = bg::model::box<IndexPoint>;
-// An element's box, and which alignment and element it is.
-using Entry = std::pair<IndexBox, std::pair<std::size_t, std::size_t>>;
-// 16 entries a node: the quadratic split's usual size, and a tree of 10,000
-// elements three levels deep.
-using Index = bgi::rtree<Entry, bgi::quadratic<16>>;
-
 struct Track {
     const Alignment* alignment;
     GroundPoint start, end;  // of the first and the last element
     PreparedAlignment prepared;
+    std::size_t first;  // the place of its first element's box in the index
 };
 
 struct Shared {
     std::vector<Track> tracks;
-    Index index;
+    BoxIndex index;  // the boxes of every element, alignment by alignment
     double reach;
     Reading reading;
     RowStyle style;
@@ -97,24 +88,34 @@ struct PointRows {
     std::optional<std::size_t> track;  // the alignment that decides a status without a foot
 };
 
-PointRows place_point(const Shared& s, GroundPoint p)
+// What one thread reuses from point to point.
+struct Scratch {
+    std::vector<std::size_t> near;  // places in the index, ascending
+};
+
+PointRows place_point(const Shared& s, GroundPoint p, Scratch& scratch)
 {
     PointRows rows;
-    // Candidates: elements whose box meets the square of side 2 D around P.
+    // Candidates: elements whose box meets the square of side 2 D around P,
+    // alignment by alignment and in order.
     const double d = s.reach;
-    const IndexBox around(IndexPoint(p.x - d, p.y - d), IndexPoint(p.x + d, p.y + d));
-    std::vector<std::vector<std::size_t>> near(s.tracks.size());
-    s.index.query(bgi::intersects(around), boost::make_function_output_iterator([&near](const Entry& e) {
-                      near[e.second.first].push_back(e.second.second);
-                  }));
+    std::vector<std::size_t>& near = scratch.near;
+    near.clear();
+    s.index.meeting(Box{p.y - d, p.x - d, p.y + d, p.x + d}, near);
     std::optional<std::pair<double, std::size_t>> ends;  // nearest start or end deciding a status
     Whereabouts ends_where = Whereabouts::far;
     bool no_foot = false;
+    std::size_t from = 0;
     for (std::size_t t = 0; t < s.tracks.size(); ++t) {
-        if (near[t].empty())
+        const std::size_t first = s.tracks[t].first, count = s.tracks[t].alignment->elements.size();
+        std::size_t to = from;
+        for (; to < near.size() && near[to] < first + count; ++to)
+            near[to] -= first;
+        const std::span<const std::size_t> candidates(near.data() + from, to - from);
+        from = to;
+        if (candidates.empty())
             continue;
-        std::sort(near[t].begin(), near[t].end());
-        const AlignmentFeet found = alignment_feet(s.tracks[t].prepared, p, d, near[t]);
+        const AlignmentFeet found = alignment_feet(s.tracks[t].prepared, p, d, candidates);
         for (const AlignmentFoot& f : found.feet)
             rows.feet.push_back(Found{t, f, std::fabs(f.offset)});
         if (found.where == Whereabouts::before_start || found.where == Whereabouts::after_end) {
@@ -239,6 +240,7 @@ Done work_rows(const Shared& s, const Work& w)
     std::string& out = done.rows;
     out.reserve(w.text.size() * 3 + 64);
     std::string scratch;
+    Scratch buffers;
     long long number = w.first_line;
     std::size_t pos = 0;
     while (pos < w.text.size()) {
@@ -262,7 +264,7 @@ Done work_rows(const Shared& s, const Work& w)
             continue;
         }
         ++done.points;
-        const PointRows rows = place_point(s, GroundPoint{subject.y, subject.x});
+        const PointRows rows = place_point(s, GroundPoint{subject.y, subject.x}, buffers);
         add_rows(out, s, subject, rows);
         if (s.picture)
             done.shots.push_back(picture_shot(s, subject, rows));
@@ -314,11 +316,10 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     if (!read.error.empty())
         return refuse(err, read.error);
 
-    Shared shared{{}, Index(), o.max_offset, o.reading, o.style, o.svg.narrow != nullptr};
-    std::vector<Entry> entries;
+    Shared shared{{}, BoxIndex(), o.max_offset, o.reading, o.style, o.svg.narrow != nullptr};
+    std::vector<Box> boxes;
     for (const Alignment& a : read.model.alignments) {
-        const std::size_t t = shared.tracks.size();
-        Track track{&a, {}, {}, prepare_alignment(a)};
+        Track track{&a, {}, {}, prepare_alignment(a), boxes.size()};
         if (!a.elements.empty()) {
             const Element& first = a.elements.front();
             const Element& last = a.elements.back();
@@ -326,15 +327,11 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
             track.end = ground_point(last, track.prepared.elements.back().end);
         }
         shared.tracks.push_back(std::move(track));
-        for (std::size_t i = 0; i < a.elements.size(); ++i) {
-            const Box b = element_box(a.elements[i]);
-            entries.push_back(Entry{IndexBox(IndexPoint(b.x_min, b.y_min), IndexPoint(b.x_max, b.y_max)),
-                                    std::make_pair(t, i)});
-        }
+        for (const Element& e : a.elements)
+            boxes.push_back(element_box(e));
     }
-    // Packed in one go: a balanced tree, built once and only read by the
-    // threads.
-    shared.index = Index(entries.begin(), entries.end());
+    // Built once and only read by the threads.
+    shared.index = BoxIndex(std::move(boxes));
 
     if (o.excel_mark)
         many.header = "\xEF\xBB\xBF";
