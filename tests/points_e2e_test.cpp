@@ -141,6 +141,7 @@ TEST(SettingOut, AlignmentRowsAgainstTheReference)
     EXPECT_LT(worst, 1e-8);
     EXPECT_LT(worst_degrees, 1e-9);
     EXPECT_GT(checked, 1300);
+    std::printf("alignment: worst y or x %.3g m, direction %.3g degrees\n", worst, worst_degrees);
 }
 
 // The clothoid of a point file: stations in the unit of A from
@@ -193,6 +194,7 @@ TEST(SettingOut, ClothoidRowsAgainstTheReference)
         }
     }
     EXPECT_LT(worst, 1e-5);
+    std::printf("clothoid: worst y or x %.3g file units (mm)\n", worst);
 }
 
 // A set-out point fed to the stations run gives back its station and offset
@@ -245,6 +247,7 @@ TEST(SettingOut, RoundTripsThroughTheStationsRun)
         for (const auto& [key, miss] : best)
             worst = std::max(worst, miss);
         EXPECT_LT(worst, t.tolerance) << t.points[2];
+        std::printf("round trip through %s: worst station or offset %.3g\n", t.points[2].c_str(), worst);
     }
 }
 
