@@ -1,5 +1,6 @@
 #include "alignment/stations.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace foot {
@@ -42,21 +43,20 @@ InternalStation internal_station(const Alignment& alignment, double written)
 
 std::optional<std::size_t> element_at(const Alignment& alignment, double internal)
 {
+    // Stations ascend (no length is negative): the last element of nonzero
+    // length among those that start at or before the station.
     const auto& elements = alignment.elements;
-    std::optional<std::size_t> last;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (!(elements[i].length > 0))
-            continue;
-        if (elements[i].station > internal)
-            break;
-        last = i;
-    }
-    if (!last)
+    const auto after = std::upper_bound(elements.begin(), elements.end(), internal,
+                                        [](double station, const Element& e) { return station < e.station; });
+    std::size_t i = static_cast<std::size_t>(after - elements.begin());
+    while (i > 0 && !(elements[i - 1].length > 0))
+        --i;
+    if (i == 0)
         return std::nullopt;
-    const Element& e = elements[*last];
+    const Element& e = elements[i - 1];
     if (!(internal - e.station <= e.length))
         return std::nullopt;
-    return last;
+    return i - 1;
 }
 
 std::optional<StationPlace> place_at_station(const Alignment& alignment, double internal)

@@ -7,11 +7,6 @@
 #include "runs/many.h"
 #include "runs/stream.h"
 
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/point.hpp>
-#include <boost/geometry/index/rtree.hpp>
-#include <boost/iterator/function_output_iterator.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
