@@ -129,6 +129,15 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
         add_element_feet(alignment.elements[i], prepared.elements[i], p, reach, on_element);
         for (const ElementFoot& f : on_element)
             feet.push_back(lift(alignment, i, f));
+        // Most points are ahead of a joint's start normal: no wedge, as
+        // joint_foot finds first.
+        const PreparedJoint& joint = prepared.joints[i];
+        if (!joint.meets)
+            continue;
+        const Element& e = alignment.elements[i];
+        const StartTangent& t0 = prepared.elements[i].tangent;
+        if (!((p.x - e.start.x) * t0.cos_t + (p.y - e.start.y) * t0.sin_t <= 0))
+            continue;
         if (const std::optional<AlignmentFoot> j = joint_foot(prepared, i, p, reach))
             feet.push_back(*j);
     }

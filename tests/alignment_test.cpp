@@ -384,6 +384,40 @@ TEST(AlignmentFeet, EveryFootOfTheDenseScan)
     EXPECT_GE(most, 4);
 }
 
+// Points on the normals just inside an element's ends: the foot is found
+// however close to the end, on every kind, beside the joints and on
+// national-grid coordinates, with the element prepared as the run prepares it.
+TEST(ElementFeet, FeetJustInsideTheEnds)
+{
+    int checked = 0;
+    for (const Alignment& a : all_alignments())
+        for (const Element& e : a.elements) {
+            if (!(e.length > 0))
+                continue;
+            const PreparedElement prepared = prepare_element(e);
+            for (const double inside : {1e-3, 1e-6, 1e-8})
+                for (const double s : {inside, e.length - inside})
+                    for (const double n : {-40.0, -5.0, -0.5, 0.5, 5.0, 40.0}) {
+                        const ElementPlace c = element_place(e, s);
+                        if (std::fabs(1 - c.curvature * n) < 0.1)
+                            continue;
+                        const GroundPoint on = ground_point(e, c);
+                        const GroundPoint p{on.y + n * c.cos_t, on.x - n * c.sin_t};
+                        std::vector<ElementFoot> feet;
+                        add_element_feet(e, prepared, p, 100, feet);
+                        const std::string at = a.name + " element " + std::to_string(e.number) + " s "
+                            + std::to_string(s) + " n " + std::to_string(n);
+                        bool found = false;
+                        for (const ElementFoot& f : feet)
+                            found = found || std::fabs(f.s - s) <= 1e-7;
+                        EXPECT_TRUE(found) << at;
+                        EXPECT_EQ(feet.size(), element_feet(e, p, 100).size()) << at;
+                        ++checked;
+                    }
+        }
+    EXPECT_GT(checked, 1000);
+}
+
 // Points near the evolute of a transition, where two feet come close: both
 // found while they are apart, the dense scan agreeing.
 TEST(ElementFeet, TwoFeetNearTheEvolute)
