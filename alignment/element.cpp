@@ -25,22 +25,6 @@ constexpr int box_pieces = 16;
 // largest coordinate, beside 1e-12 of the length for the evaluation.
 constexpr double box_ulps = 16 * DBL_EPSILON;
 constexpr double box_length_share = 1e-12;
-// Boxes a run of the index holds: a node of 16 takes a few cache lines and
-// 10,000 elements four levels.
-constexpr std::size_t index_run = 16;
-
-// The box of a run: a coordinate that is not a number widens it to every
-// value, so that the run is visited whenever its box might meet.
-void take_box(Box& run, const Box& b)
-{
-    const auto low = [](double& r, double v) { r = std::isnan(v) ? -HUGE_VAL : std::fmin(r, v); };
-    const auto high = [](double& r, double v) { r = std::isnan(v) ? HUGE_VAL : std::fmax(r, v); };
-    low(run.y_min, b.y_min);
-    low(run.x_min, b.x_min);
-    high(run.y_max, b.y_max);
-    high(run.x_max, b.x_max);
-}
-
 }  // namespace
 
 double element_rate(const Element& element)
@@ -150,41 +134,6 @@ Box element_box(const Element& element)
 bool boxes_meet(const Box& a, const Box& b)
 {
     return !(a.x_max < b.x_min || a.x_min > b.x_max || a.y_max < b.y_min || a.y_min > b.y_max);
-}
-
-BoxIndex::BoxIndex(std::vector<Box> boxes)
-{
-    levels_.push_back(std::move(boxes));
-    while (levels_.back().size() > index_run) {
-        const std::vector<Box>& below = levels_.back();
-        std::vector<Box> runs((below.size() + index_run - 1) / index_run,
-                              Box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
-        for (std::size_t i = 0; i < below.size(); ++i)
-            take_box(runs[i / index_run], below[i]);
-        levels_.push_back(std::move(runs));
-    }
-}
-
-void BoxIndex::descend(std::size_t level, std::size_t from, const Box& around, std::vector<std::size_t>& found) const
-{
-    const std::vector<Box>& boxes = levels_[level];
-    const std::size_t to = std::min(boxes.size(), from + index_run);
-    for (std::size_t i = from; i < to; ++i) {
-        if (!boxes_meet(boxes[i], around))
-            continue;
-        if (level == 0)
-            found.push_back(i);
-        else
-            descend(level - 1, i * index_run, around, found);
-    }
-}
-
-void BoxIndex::meeting(const Box& around, std::vector<std::size_t>& found) const
-{
-    if (levels_.empty())
-        return;
-    // The top holds at most a run.
-    descend(levels_.size() - 1, 0, around, found);
 }
 
 }  // namespace foot

@@ -56,21 +56,4 @@ Box element_box(const Element& element);
 // Whether two boxes meet (edges included).
 bool boxes_meet(const Box& a, const Box& b);
 
-// Boxes in a given order, and the boxes of runs of 16 of them, of runs of 16
-// runs, and so on up to 16 at the top: the elements of an alignment follow
-// each other, so a run's box is small and a query descends only into those
-// that meet it. Built once, then only read.
-class BoxIndex {
-public:
-    BoxIndex() = default;
-    explicit BoxIndex(std::vector<Box> boxes);
-    // Appends the numbers (places in the order given) of the boxes that meet
-    // `around`, ascending.
-    void meeting(const Box& around, std::vector<std::size_t>& found) const;
-
-private:
-    void descend(std::size_t level, std::size_t from, const Box& around, std::vector<std::size_t>& found) const;
-    std::vector<std::vector<Box>> levels_;  // [0] the boxes, each next the runs of the one before
-};
-
 }  // namespace foot

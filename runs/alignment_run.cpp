@@ -7,6 +7,11 @@
 #include "runs/many.h"
 #include "runs/stream.h"
 
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -20,6 +25,42 @@ namespace foot {
 
 namespace {
 
+// The elements' boxes in Boost.Geometry's R-tree, packed once and only read
+// by the threads.
+class ElementIndex {
+public:
+    ElementIndex() = default;
+    explicit ElementIndex(const std::vector<Box>& boxes)
+    {
+        std::vector<Entry> entries;
+        entries.reserve(boxes.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            entries.emplace_back(IndexBox(IndexPoint(boxes[i].x_min, boxes[i].y_min),
+                                          IndexPoint(boxes[i].x_max, boxes[i].y_max)),
+                                 i);
+        tree_ = Tree(entries.begin(), entries.end());
+    }
+
+    // Appends the places of the boxes that meet around (edges included), ascending.
+    void meeting(const Box& around, std::vector<std::size_t>& found) const
+    {
+        const std::size_t from = found.size();
+        const IndexBox query(IndexPoint(around.x_min, around.y_min), IndexPoint(around.x_max, around.y_max));
+        tree_.query(boost::geometry::index::intersects(query),
+                    boost::make_function_output_iterator([&found](const Entry& e) { found.push_back(e.second); }));
+        std::sort(found.begin() + static_cast<std::ptrdiff_t>(from), found.end());
+    }
+
+private:
+    using IndexPoint = boost::geometry::model::point<double, 2, boost::geometry::cs::cartesian>;  // (x, y)
+    using IndexBox = boost::geometry::model::box<IndexPoint>;
+    using Entry = std::pair<IndexBox, std::size_t>;
+    // 16 entries a node: the quadratic split's usual size, and a tree of
+    // 10,000 elements four levels deep.
+    using Tree = boost::geometry::index::rtree<Entry, boost::geometry::index::quadratic<16>>;
+    Tree tree_;
+};
+
 struct Track {
     const Alignment* alignment;
     GroundPoint start, end;  // of the first and the last element
@@ -29,7 +70,7 @@ struct Track {
 
 struct Shared {
     std::vector<Track> tracks;
-    BoxIndex index;  // the boxes of every element, alignment by alignment
+    ElementIndex index;  // the boxes of every element, alignment by alignment
     double reach;
     Reading reading;
     RowStyle style;
@@ -311,7 +352,7 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     if (!read.error.empty())
         return refuse(err, read.error);
 
-    Shared shared{{}, BoxIndex(), o.max_offset, o.reading, o.style, o.svg.narrow != nullptr};
+    Shared shared{{}, ElementIndex(), o.max_offset, o.reading, o.style, o.svg.narrow != nullptr};
     std::vector<Box> boxes;
     for (const Alignment& a : read.model.alignments) {
         Track track{&a, {}, {}, prepare_alignment(a), boxes.size()};
@@ -326,7 +367,7 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
             boxes.push_back(element_box(e));
     }
     // Built once and only read by the threads.
-    shared.index = BoxIndex(std::move(boxes));
+    shared.index = ElementIndex(boxes);
 
     if (o.excel_mark)
         many.header = "\xEF\xBB\xBF";
