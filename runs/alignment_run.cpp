@@ -272,44 +272,15 @@ Shot picture_shot(const Shared& s, const SubjectLine& subject, const PointRows& 
 
 Done work_rows(const Shared& s, const Work& w)
 {
-    Done done;
-    std::string& out = done.rows;
-    out.reserve(w.text.size() * 3 + 64);
-    std::string scratch;
     Scratch buffers;
-    long long number = w.first_line;
-    std::size_t pos = 0;
-    while (pos < w.text.size()) {
-        const NextLine next = next_line(w.text, pos);
-        const std::string_view line = next.line;
-        pos = next.next;
-        const long long this_line = number++;
-        if (line.size() > longest_line) {
-            done.bad_line(this_line, Why::overlong, {});
-            add_bad_row(out, s.style, this_line);
-            continue;
-        }
-        if (this_line == w.header_line && is_header(line, s.reading))
-            continue;
-        const SubjectLine subject = read_subject_line(line, s.reading, scratch);
-        if (subject.kind == LineKind::skip)
-            continue;
-        if (subject.kind == LineKind::bad) {
-            done.bad_line(this_line, subject.why, describe_bad_line(subject));
-            add_bad_row(out, s.style, this_line);
-            continue;
-        }
-        ++done.points;
-        const PointRows rows = place_point(s, GroundPoint{subject.y, subject.x}, buffers);
-        add_rows(out, s, subject, rows);
-        if (s.picture)
-            done.shots.push_back(picture_shot(s, subject, rows));
-    }
-    if (w.overlong_line != 0) {
-        done.bad_line(w.overlong_line, Why::overlong, {});
-        add_bad_row(out, s.style, w.overlong_line);
-    }
-    return done;
+    return work_lines(
+        w, s.reading, [&s](std::string& out, long long line) { add_bad_row(out, s.style, line); },
+        [&](Done& done, const SubjectLine& subject) {
+            const PointRows rows = place_point(s, GroundPoint{subject.y, subject.x}, buffers);
+            add_rows(done.rows, s, subject, rows);
+            if (s.picture)
+                done.shots.push_back(picture_shot(s, subject, rows));
+        });
 }
 
 void add_alignment_header(std::string& out, const RowStyle& style)
