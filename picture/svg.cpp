@@ -80,6 +80,9 @@ struct Entry {
 
 // What every picture shares: the frame and its scale, numbers, text, the
 // labels and the band below the drawing.
+// Which foot a segment goes to: the run's own (or the nearest), or another.
+enum class FootShown { reached, other };
+
 class Canvas {
 protected:
     // World point (file units) -> picture coordinates: relative to the
@@ -209,6 +212,44 @@ protected:
             out_ += "h0";
         }
         out_ += "\"/>\n";
+    }
+
+    // The points and the segments to their feet, gathered by kind, then
+    // drawn as one path a kind: segments only, or the markers.
+    struct Marks {
+        std::string reached_path, other_path;
+        std::vector<std::pair<double, double>> reached, other, points, refused;
+    };
+    void segment(Marks& m, double sx, double sy, double fx, double fy, FootShown shown)
+    {
+        const bool own = shown == FootShown::reached;
+        std::string& path = own ? m.reached_path : m.other_path;
+        std::swap(out_, path);
+        out_ += 'M';
+        number(u(sx));
+        out_ += ',';
+        number(v(sy));
+        out_ += 'L';
+        number(u(fx));
+        out_ += ',';
+        number(v(fy));
+        std::swap(out_, path);
+        (own ? m.reached : m.other).emplace_back(u(fx), v(fy));
+    }
+    void draw_marks(const Marks& m, bool markers, bool many)
+    {
+        if (!markers) {
+            for (const auto& [path, cls] :
+                 {std::pair{&m.reached_path, "segment reached"}, {&m.other_path, "segment other"}})
+                if (!path->empty())
+                    out_ += "<path class=\"" + std::string(cls) + "\" d=\"" + *path + "\"/>\n";
+            return;
+        }
+        const double foot_r = many ? 1.5 : 3, point_r = many ? 1.5 : 3.5;
+        dots(m.other, foot_r, "foot other");
+        dots(m.reached, foot_r, "foot reached");
+        dots(m.points, point_r, "point");
+        dots(m.refused, point_r, "point refused");
     }
     void text_element(const Label& l)
     {
@@ -814,40 +855,16 @@ void ClothoidSvg::evolute()
 // The segments, then the feet and the points, each kind in one element.
 void ClothoidSvg::shots(bool markers)
 {
-    std::string reached_path, other_path;
-    std::vector<std::pair<double, double>> reached, other, points, refused;
+    Marks m;
     for (const Shot& s : p_.shots) {
         if (!in_reach(s))
             continue;
         const Placed& pl = s.placed;
-        for (int f = 0; f < pl.count; ++f) {
-            const PlacedFoot& foot = pl.feet[f];
-            std::string& path = f == pl.reached ? reached_path : other_path;
-            std::swap(out_, path);
-            out_ += 'M';
-            number(u(s.sx));
-            out_ += ',';
-            number(v(s.sy));
-            out_ += 'L';
-            number(u(foot.x));
-            out_ += ',';
-            number(v(foot.y));
-            std::swap(out_, path);
-            (f == pl.reached ? reached : other).emplace_back(u(foot.x), v(foot.y));
-        }
-        (pl.reached < 0 ? refused : points).emplace_back(u(s.sx), v(s.sy));
+        for (int f = 0; f < pl.count; ++f)
+            segment(m, s.sx, s.sy, pl.feet[f].x, pl.feet[f].y, f == pl.reached ? FootShown::reached : FootShown::other);
+        (pl.reached < 0 ? m.refused : m.points).emplace_back(u(s.sx), v(s.sy));
     }
-    if (!markers) {
-        for (const auto& [path, cls] : {std::pair{&reached_path, "segment reached"}, {&other_path, "segment other"}})
-            if (!path->empty())
-                out_ += "<path class=\"" + std::string(cls) + "\" d=\"" + *path + "\"/>\n";
-        return;
-    }
-    const double foot_r = many_ ? 1.5 : 3, point_r = many_ ? 1.5 : 3.5;
-    dots(other, foot_r, "foot other");
-    dots(reached, foot_r, "foot reached");
-    dots(points, point_r, "point");
-    dots(refused, point_r, "point refused");
+    draw_marks(m, markers, many_);
 }
 
 void ClothoidSvg::shot_labels()
@@ -1196,38 +1213,15 @@ void AlignmentSvg::names()
 
 void AlignmentSvg::shots(bool markers)
 {
-    std::string reached_path, other_path;
-    std::vector<std::pair<double, double>> reached, other, points, refused;
+    Marks m;
     for (const Shot& s : p_.shots) {
         if (!shown(s))
             continue;
-        for (const GroundFoot& f : s.ground) {
-            std::string& path = f.nearest ? reached_path : other_path;
-            std::swap(out_, path);
-            out_ += 'M';
-            number(u(s.sx));
-            out_ += ',';
-            number(v(s.sy));
-            out_ += 'L';
-            number(u(f.x));
-            out_ += ',';
-            number(v(f.y));
-            std::swap(out_, path);
-            (f.nearest ? reached : other).emplace_back(u(f.x), v(f.y));
-        }
-        (s.status != nullptr ? refused : points).emplace_back(u(s.sx), v(s.sy));
+        for (const GroundFoot& f : s.ground)
+            segment(m, s.sx, s.sy, f.x, f.y, f.nearest ? FootShown::reached : FootShown::other);
+        (s.status != nullptr ? m.refused : m.points).emplace_back(u(s.sx), v(s.sy));
     }
-    if (!markers) {
-        for (const auto& [path, cls] : {std::pair{&reached_path, "segment reached"}, {&other_path, "segment other"}})
-            if (!path->empty())
-                out_ += "<path class=\"" + std::string(cls) + "\" d=\"" + *path + "\"/>\n";
-        return;
-    }
-    const double foot_r = many_ ? 1.5 : 3, point_r = many_ ? 1.5 : 3.5;
-    dots(other, foot_r, "foot other");
-    dots(reached, foot_r, "foot reached");
-    dots(points, point_r, "point");
-    dots(refused, point_r, "point refused");
+    draw_marks(m, markers, many_);
 }
 
 void AlignmentSvg::shot_labels()
