@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -115,9 +116,17 @@ struct Refusal {
 
 class Reader {
 public:
-    Reader(std::string_view bytes, std::string_view file, bool byte_lines)
+    Reader(std::string_view bytes, std::string_view file, bool byte_lines, const pugi::xml_node& root)
         : bytes_(bytes), file_(file), byte_lines_(byte_lines)
     {
+        // The named points a Start, End, Center or PI may refer to
+        // (pntRef), from every <CgPoints> of the file; the first of a name
+        // counts.
+        for (const pugi::xml_node group : root.children())
+            if (is(group, "CgPoints"))
+                for (const pugi::xml_node p : group.children())
+                    if (is(p, "CgPoint") && p.attribute("name"))
+                        points_.emplace(p.attribute("name").value(), p);
     }
 
     std::string where(const pugi::xml_node& node) const
@@ -169,6 +178,7 @@ private:
     std::string_view file_;
     bool byte_lines_;
     std::string label_;
+    std::map<std::string, pugi::xml_node> points_;
 
     Refusal refuse(const pugi::xml_node& e, int number, const std::string& what) const
     {
@@ -189,9 +199,15 @@ private:
         const pugi::xml_node p = child(e, name);
         if (!p)
             return "no " + std::string(name);
-        const std::string_view text = p.child_value();
-        if (trim(text).empty() && p.attribute("pntRef"))
-            return std::string(name) + " names a point (pntRef) instead of giving it, which this tool doesn't look up";
+        std::string_view text = p.child_value();
+        if (trim(text).empty() && p.attribute("pntRef")) {
+            // A point of <CgPoints>, by its name.
+            const std::string ref = p.attribute("pntRef").value();
+            const auto it = points_.find(ref);
+            if (it == points_.end())
+                return std::string(name) + " names the point \"" + shown(ref) + "\", which the file's CgPoints don't hold";
+            text = it->second.child_value();
+        }
         const std::optional<GroundPoint> g = point_text(text);
         if (!g)
             return std::string(name) + " \"" + shown(trim(text)) + "\" is not \"northing easting\"";
@@ -430,7 +446,7 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
             if (const pugi::xml_node u = child(units, system))
                 out.model.unit = u.attribute("linearUnit").value();
     }
-    Reader reader(bytes, file, byte_lines);
+    Reader reader(bytes, file, byte_lines, root);
     std::size_t order = 0;
     bool any = false;
     for (const pugi::xml_node group : root.children()) {

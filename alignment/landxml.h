@@ -20,8 +20,9 @@
 //   Spiral  spiType clothoid or absent; from Start towards PI; curvature
 //           from 1/radiusStart to 1/radiusEnd (INF straight; cw negative)
 //           over length.
-// Directions come from the points, never from dir attributes. The file's End
-// of each element is kept for the checking report.
+// Directions come from the points, never from dir attributes. A point may
+// name a <CgPoint> of the file's <CgPoints> (pntRef) instead of giving it.
+// The file's End of each element is kept for the checking report.
 //
 // With a name, only the first alignment of that name is read; without, every
 // one. A file that can't be opened or read is "cannot open NAME: reason" (or

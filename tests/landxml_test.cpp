@@ -300,8 +300,8 @@ TEST(LandXml, Refusals)
          head + "(Spiral, line 8): no rot (cw or ccw)"},
         {"a start that isn't a point", line + spiral(ok, "<Start>0 1O</Start><PI>0 20</PI>"),
          head + "(Spiral, line 8): Start \"0 1O\" is not \"northing easting\""},
-        {"a point by name", line + spiral(ok, "<Start pntRef=\"P1\"/><PI>0 20</PI>"),
-         head + "(Spiral, line 8): Start names a point (pntRef) instead of giving it, which this tool doesn't look up"},
+        {"a point by a name no CgPoint has", line + spiral(ok, "<Start pntRef=\"P1\"/><PI>0 20</PI>"),
+         head + "(Spiral, line 8): Start names the point \"P1\", which the file's CgPoints don't hold"},
         {"no Center", line + "<Curve rot=\"cw\" radius=\"10\" length=\"5\"><Start>0 10</Start></Curve>",
          head + "(Curve, line 8): no Center"},
         {"a radius that isn't one", line + "<Curve rot=\"cw\" radius=\"0x10\" length=\"5\"><Start>0 10</Start>"
@@ -315,6 +315,35 @@ TEST(LandXml, Refusals)
         EXPECT_EQ(r.error, c.error) << c.name;
         EXPECT_TRUE(r.model.alignments.empty()) << c.name;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.name;
+    }
+}
+
+// Points given by name, from the file's <CgPoints>, read as if written in place.
+TEST(LandXml, PointsByName)
+{
+    const std::string geometry =
+        "<Line><Start pntRef=\"BP\"/><End pntRef=\"E 1\"/></Line>"
+        "<Curve rot=\"ccw\"><Start pntRef=\"E 1\"/><Center>100 10</Center><End>10 100</End></Curve>";
+    std::string xml = document("", "x", alignment("", "A", geometry));
+    const std::string cg = "<CgPoints><CgPoint name=\"BP\">0 0 5</CgPoint><CgPoint name=\"E 1\">0 10</CgPoint>"
+                           "<CgPoint name=\"BP\">9 9</CgPoint></CgPoints>\n";
+    xml.insert(xml.find("<Alignments>"), cg);
+    const LandXmlRead by_name = read(xml);
+    ASSERT_EQ(by_name.error, "");
+    const std::string in_place = document("", "x", alignment("", "A",
+        "<Line><Start>0 0</Start><End>0 10</End></Line>"
+        "<Curve rot=\"ccw\"><Start>0 10</Start><Center>100 10</Center><End>10 100</End></Curve>"));
+    const LandXmlRead written = read(in_place);
+    ASSERT_EQ(written.error, "");
+    ASSERT_EQ(by_name.model.alignments[0].elements.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Element& a = by_name.model.alignments[0].elements[i];
+        const Element& b = written.model.alignments[0].elements[i];
+        EXPECT_EQ(a.start.y, b.start.y);
+        EXPECT_EQ(a.start.x, b.start.x);
+        EXPECT_EQ(a.direction, b.direction);
+        EXPECT_EQ(a.length, b.length);
+        EXPECT_EQ(a.k0, b.k0);
     }
 }
 
