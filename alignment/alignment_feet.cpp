@@ -4,6 +4,7 @@
 #include "geometry/geometry.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <numeric>
 
@@ -15,6 +16,9 @@ namespace {
 // station count once.
 constexpr double joint_share = 1e-9;
 constexpr double merge_share = 1e-9;
+// A point within this share of its own coordinates of an end normal lies on
+// it: two units in the last place, the rounding of a point set out there.
+constexpr double end_share = 2 * DBL_EPSILON;
 
 AlignmentFoot lift(const Alignment& alignment, std::size_t index, const ElementFoot& f)
 {
@@ -87,9 +91,11 @@ std::optional<AlignmentFoot> joint_foot(const PreparedAlignment& prepared, std::
     const double d = distance(dy, dx);
     if (!(d <= reach))
         return std::nullopt;
-    // The turn at the joint, in (-pi, pi]; the wedge is outside it.
-    double turn = std::remainder(next.direction - end.direction, 2 * pi);
-    const double side = turn > 0 ? -1 : turn < 0 ? 1 : (dy * c0 - dx * s0 < 0 ? -1 : 1);
+    // The side P lies on, across the start tangent: in the wedge that is the
+    // outside of the turn, and on a joint that doesn't turn (a point on the
+    // normal at a TS, say) the side the point is on, whatever rounding
+    // makes of the turn.
+    const double side = dy * c0 - dx * s0 < 0 ? -1 : 1;
     return AlignmentFoot{next.number,          index,     0,        next.station, next.start,
                          here.start.direction, side * d, 0,        FootKind::joint};
 }
@@ -163,6 +169,22 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
                 best = feet[end];
             ++end;
         }
+        // A foot at an element's very end lies on the joint: it belongs to
+        // the element that starts there.
+        if (best.kind != FootKind::joint && best.index + 1 < count) {
+            const Element& e = alignment.elements[best.index];
+            for (std::size_t j = best.index + 1; j < count; ++j) {
+                if (!(alignment.elements[j].length > 0))
+                    continue;
+                if (prepared.joints[j].meets && prepared.joints[j].before == best.index
+                    && e.length - best.s <= merge) {
+                    best.number = alignment.elements[j].number;
+                    best.index = j;
+                    best.s = 0;
+                }
+                break;
+            }
+        }
         out.feet.push_back(best);
         first = end;
     }
@@ -183,7 +205,30 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
         const ElementPlace& end = prepared.elements[*prepared.tail].end;
         const double ey = (p.y - t.start.y) - end.dy, ex = (p.x - t.start.x) - end.dx;
         const double to_end = distance(ey, ex);
-        const bool past = ex * end.cos_t + ey * end.sin_t > 0 && to_end <= reach;
+        const double beyond = ex * end.cos_t + ey * end.sin_t;
+        const bool past = beyond > 0 && to_end <= reach;
+        // On the start or end normal within the rounding of the point's own
+        // coordinates (a stake set out there, at national-grid values, lies
+        // off it by up to half a unit in their last place): the foot is that
+        // end of the alignment.
+        const double own = end_share * (std::fabs(p.y) + std::fabs(p.x));
+        const auto at_end = [&](std::size_t index, double s, GroundPoint at, double direction, double cos_t,
+                                double sin_t, double oy, double ox, double residual) {
+            const Element& on = alignment.elements[index];
+            const double across = oy * cos_t - ox * sin_t;
+            const double d = distance(oy, ox);
+            out.feet.push_back(AlignmentFoot{on.number, index, s, on.station + s, at, direction,
+                                             across < 0 ? -d : d, residual, FootKind::normal});
+            out.where = Whereabouts::feet;
+        };
+        if (std::fabs(along) <= own && to_start <= reach) {
+            at_end(*prepared.head, 0, e.start, e.direction, t0.cos_t, t0.sin_t, dy, dx, along);
+            return out;
+        }
+        if (std::fabs(beyond) <= own && to_end <= reach) {
+            at_end(*prepared.tail, t.length, ground_point(t, end), end.direction, end.cos_t, end.sin_t, ey, ex, beyond);
+            return out;
+        }
         // Behind the start and past the end at once (a loop): the nearer end decides.
         if (behind || past) {
             out.where = behind && (!past || to_start <= to_end) ? Whereabouts::before_start : Whereabouts::after_end;

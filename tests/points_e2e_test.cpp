@@ -378,3 +378,43 @@ TEST(SettingOut, APictureOfTheStakes)
 }
 
 }  // namespace
+
+namespace {
+
+// Every key station of --every, the ends and the joints among them, at
+// offsets on both sides, gives back its station and offset through the
+// stations run: on the normal at a joint the side is the point's own, and
+// on the start and end normals the ends are feet.
+TEST(SettingOut, KeyStationsRoundTrip)
+{
+    Scratch dir;
+    dir.write("road.xml", road_xml);
+    const Outcome out = run_tool(dir, with(on_road, {"--exact", "--every", "10", "--offsets", "-2,0,2.5"}));
+    ASSERT_EQ(out.status, 0) << out.err;
+    std::string back;
+    std::vector<std::pair<double, double>> asked;
+    for (const auto& r : rows_of(out.out)) {
+        // An equation's stations come back as the first of two; at 1410 the
+        // road's second equation reads 1410 back and 1430 ahead.
+        if (r[status] != "point" || r[station] == "1410")
+            continue;
+        back += std::to_string(asked.size()) + " " + r[y] + " " + r[x] + "\n";
+        asked.emplace_back(number(r[station]), number(r[offset]));
+    }
+    dir.write("back.txt", back);
+    const Outcome in = run_tool(dir, {"--stations", "--exact", "--all", "--max-offset", "10", "--alignment",
+                                      "road.xml", "back.txt"});
+    ASSERT_EQ(in.status, 0) << in.err;
+    std::vector<double> miss(asked.size(), 1e300);
+    for (const auto& r : rows_of(in.out)) {
+        const std::size_t k = static_cast<std::size_t>(std::stoul(r[0]));
+        ASSERT_LT(k, asked.size());
+        miss[k] = std::min(miss[k], std::max(std::fabs(number(r[3]) - asked[k].first),
+                                             std::fabs(number(r[4]) - asked[k].second)));
+    }
+    for (std::size_t k = 0; k < asked.size(); ++k)
+        EXPECT_LT(miss[k], 1e-8) << asked[k].first << "@" << asked[k].second;
+    EXPECT_GT(asked.size(), 100u);
+}
+
+}  // namespace
