@@ -396,6 +396,8 @@ Options parse_options(int argc, const char* const* argv)
         fail(std::string(setting_out_only) + " is an option of setting out (--points)");
     if (points && (o.from || o.to || !o.offsets.empty()) && o.every == 0)
         fail("--offsets, --from and --to go with --every");
+    if (o.from && o.to && *o.from > *o.to)
+        fail("--from must not lie past --to");
     if (points && o.max_offset_given)
         fail("--max-offset doesn't apply to --points");
     if (points && o.style.rows == Rows::one_per_foot)

@@ -25,6 +25,9 @@ namespace foot {
 namespace {
 
 constexpr double degrees_per_radian = 180 / pi;
+// The rows --every makes at most: they are held whole before they are
+// written, about 200 bytes a row, so 2 GB at the most.
+constexpr double every_rows_most = 1e7;
 
 // What a row is set out on: one clothoid as an element of its own, in the
 // unit of A from its start, or an alignment in the file's unit.
@@ -256,8 +259,13 @@ std::vector<KeyStation> key_stations(const Curve& c, const Every& every)
         const double lo = std::max(w0, from), hi = std::min(w1, to);
         if (!(lo <= hi))
             continue;
-        for (double k = std::ceil(lo / every.step); k * every.step <= hi; k += 1)
-            keys.push_back(KeyStation{cuts[j] + (k * every.step - w0), k * every.step, nullptr});
+        // Counted, not stepped: a step far below the stations' spacing would
+        // otherwise never move on (k + 1 == k).
+        const double k0 = std::ceil(lo / every.step), k1 = std::floor(hi / every.step);
+        for (double i = 0; k0 + i <= k1; i += 1) {
+            const double w = (k0 + i) * every.step;
+            keys.push_back(KeyStation{cuts[j] + (w - w0), w, nullptr});
+        }
         keys.push_back(KeyStation{cuts[j] + (lo - w0), lo, nullptr});
         keys.push_back(KeyStation{cuts[j] + (hi - w0), hi, nullptr});
     }
@@ -291,6 +299,18 @@ std::vector<KeyStation> key_stations(const Curve& c, const Every& every)
     return kept;
 }
 
+// How many multiples of the step the range holds, at most (the pieces
+// between equations together cover no more than the range).
+double multiples(const Curve& c, const Every& every)
+{
+    const double from = every.from.value_or(c.first), to = every.to.value_or(c.last);
+    const double lo = std::max(from, std::min(c.first, c.last) - 1), hi = std::min(to, std::max(c.first, c.last) + 1);
+    if (!(lo <= hi))
+        return 0;
+    // Equations may make stations read twice: the written range, doubled.
+    return 2 * (std::floor(hi / every.step) - std::ceil(lo / every.step) + 1);
+}
+
 std::string key_name(const RowStyle& style, const KeyStation& k, double offset)
 {
     RowStyle three = style;
@@ -305,9 +325,20 @@ std::string key_name(const RowStyle& style, const KeyStation& k, double offset)
 int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, const OutputTargets& targets,
                 Picture* picture, std::FILE* out, std::FILE* err, const RunContext& context)
 {
+    // A bound on the rows, which are made whole before they are written.
+    const double rows = multiples(s.curve, every) * static_cast<double>(every.offsets.size());
+    if (rows > every_rows_most) {
+        char step[number_text_max];
+        const std::size_t n = write_shortest(every.step, step);
+        return refuse(err, "--every " + std::string(step, n) + " would make about "
+                               + std::to_string(static_cast<long long>(rows)) + " rows; at most 10000000");
+    }
+    const std::vector<KeyStation> keys = key_stations(s.curve, every);
+    if (keys.empty())
+        return refuse(err, "--every: no station of the range lies on the curve");
     std::string text = o.excel_mark ? "\xEF\xBB\xBF" : "";
     add_points_header(text, s.style);
-    for (const KeyStation& k : key_stations(s.curve, every))
+    for (const KeyStation& k : keys)
         for (const double offset : every.offsets) {
             add_text(text, s.style, key_name(s.style, k, offset));
             text.push_back(s.style.delimiter);

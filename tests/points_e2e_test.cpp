@@ -317,6 +317,12 @@ INSTANTIATE_TEST_SUITE_P(Stations, Rows, testing::Values(
             "clothoid-foot: --offsets, --from and --to go with --every\n", 1},
     RowCase{"every_needs_points", "", {"--stations", "--every", "20", "c.txt", "100"}, "",
             "clothoid-foot: --every is an option of setting out (--points)\n", 1},
+    RowCase{"every_too_fine", "", with(on_road, {"--every", "1e-9"}), "",
+            "clothoid-foot: --every 1e-09 would make about 1020000000002 rows; at most 10000000\n", 1},
+    RowCase{"every_outside_the_curve", "", {"--points", "--every", "50", "--from", "200", "--to", "300", "c.txt", "100"},
+            "", "clothoid-foot: --every: no station of the range lies on the curve\n", 1},
+    RowCase{"from_past_to", "", with(on_road, {"--every", "50", "--from", "1300", "--to", "1200"}), "",
+            "clothoid-foot: --from must not lie past --to\n", 1},
     RowCase{"scale_on_an_alignment", "", with(on_road, {"--scale", "1"}), "",
             "clothoid-foot: --scale doesn't apply to an alignment: its file fixes the units, the frame and the "
             "stations\n", 1}),
