@@ -466,8 +466,18 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
                 return out;
             }
             out.model.alignments.push_back(std::move(std::get<Alignment>(read)));
-            if (name)
+            if (name) {
+                // Another of the same name is not read; say so.
+                std::size_t same = 0;
+                for (const pugi::xml_node g : root.children())
+                    if (is(g, "Alignments"))
+                        for (const pugi::xml_node n : g.children())
+                            same += is(n, "Alignment") && std::string_view(n.attribute("name").value()) == *name;
+                if (same > 1)
+                    out.warning = label + ": " + std::to_string(same) + " alignments are named " + shown(*name)
+                                + "; the first of them is read";
                 return out;
+            }
         }
     }
     if (!any)
@@ -482,7 +492,7 @@ LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> n
     errno = 0;
     std::FILE* f = open_file(file, Access::read);
     if (f == nullptr)
-        return LandXmlRead{{}, cannot_open(file.narrow, errno)};
+        return LandXmlRead{{}, cannot_open(file.narrow, errno), {}};
     std::string bytes;
     errno = 0;
     char block[65536];
@@ -495,7 +505,7 @@ LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> n
     const int failed = std::ferror(f) != 0 ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(f);
     if (failed != 0)
-        return LandXmlRead{{}, cannot_read(file.narrow, failed)};
+        return LandXmlRead{{}, cannot_read(file.narrow, failed), {}};
     return read_landxml_bytes(bytes, file.narrow, name);
 }
 

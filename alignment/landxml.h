@@ -24,8 +24,8 @@
 // name a <CgPoint> of the file's <CgPoints> (pntRef) instead of giving it.
 // The file's End of each element is kept for the checking report.
 //
-// With a name, only the first alignment of that name is read; without, every
-// one. A file that can't be opened or read is "cannot open NAME: reason" (or
+// With a name, only the first alignment of that name is read (and a warning
+// says so when there are more); without, every one. A file that can't be opened or read is "cannot open NAME: reason" (or
 // cannot read), as every run says it. Refused, in one line that begins with
 // the file's name: bytes that are
 // not well-formed XML (with the line and pugixml's reason), no alignment, no
@@ -51,7 +51,8 @@ struct LandXml {
 
 struct LandXmlRead {
     LandXml model;
-    std::string error;  // empty when the file was read
+    std::string error;    // empty when the file was read
+    std::string warning;  // with a name several alignments have: that the first is read
 };
 
 LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name);

@@ -322,6 +322,10 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     const LandXmlRead read = read_landxml(o.alignment_file, name);
     if (!read.error.empty())
         return refuse(err, read.error);
+    if (!read.warning.empty()) {
+        std::fprintf(err, "clothoid-foot: warning: %s\n", read.warning.c_str());
+        std::fflush(err);
+    }
 
     Shared shared{{}, ElementIndex(), o.max_offset, o.reading, o.style, o.svg.narrow != nullptr};
     std::vector<Box> boxes;

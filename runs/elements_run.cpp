@@ -44,6 +44,10 @@ int elements_run(const ElementsRunOptions& o, std::FILE* out, std::FILE* err, co
     const LandXmlRead read = read_landxml(o.file, name);
     if (!read.error.empty())
         return refuse(err, read.error);
+    if (!read.warning.empty()) {
+        std::fprintf(err, "clothoid-foot: warning: %s\n", read.warning.c_str());
+        std::fflush(err);
+    }
 
     const RowStyle& style = o.style;
     const char d = style.delimiter;

@@ -390,6 +390,10 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
                             o.name != nullptr ? std::optional<std::string_view>(o.name) : std::nullopt);
         if (!read.error.empty())
             return refuse(err, read.error);
+        if (!read.warning.empty()) {
+            std::fprintf(err, "clothoid-foot: warning: %s\n", read.warning.c_str());
+            std::fflush(err);
+        }
         if (read.model.alignments.size() != 1)
             return refuse(err, std::string("--points needs --name: ") + source_name + " has "
                                    + std::to_string(read.model.alignments.size()) + " alignments");

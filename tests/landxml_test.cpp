@@ -347,6 +347,20 @@ TEST(LandXml, PointsByName)
     }
 }
 
+// Two alignments of one name: the first is read, and a warning says so.
+TEST(LandXml, TwoOfOneName)
+{
+    const std::string line = "<Line><Start>0 0</Start><End>0 10</End></Line>";
+    const std::string xml = document("", "x", alignment("", "L", line) + alignment("", "R", line)
+                                                  + alignment("", "L", line, "", " staStart=\"5\""));
+    const LandXmlRead r = read_landxml_bytes(xml, "two.xml", std::string_view("L"));
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.model.alignments.size(), 1u);
+    EXPECT_EQ(r.model.alignments[0].start_station, 1000);
+    EXPECT_EQ(r.warning, "two.xml: 2 alignments are named L; the first of them is read");
+    EXPECT_EQ(read_landxml_bytes(xml, "two.xml", std::string_view("R")).warning, "");
+}
+
 TEST(LandXml, NotAFileOfAlignments)
 {
     const std::string whole = document("", "x", alignment("", "A", "<Line><Start>0 0</Start><End>0 10</End></Line>"));
