@@ -188,6 +188,18 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
         out.feet.push_back(best);
         first = end;
     }
+    // At an arc's centre every point of the arc is a foot and its one foot
+    // stands for them all: the feet of its neighbours at its two ends are
+    // points of it too.
+    for (const AlignmentFoot& c : std::vector<AlignmentFoot>(out.feet)) {
+        if (c.kind != FootKind::centre)
+            continue;
+        const Element& arc = alignment.elements[c.index];
+        const double from = arc.station - merge, to = arc.station + arc.length + merge;
+        std::erase_if(out.feet, [&](const AlignmentFoot& f) {
+            return f.index != c.index && f.station >= from && f.station <= to;
+        });
+    }
     if (!out.feet.empty()) {
         out.where = Whereabouts::feet;
         return out;

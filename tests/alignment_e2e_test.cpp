@@ -754,3 +754,26 @@ TEST(Statuses, TheNearerEndOfALoop)
 }
 
 }  // namespace
+
+namespace {
+
+// At an arc's centre the arc counts once: its ends, which are also the
+// neighbours' ends, are no feet of their own.
+TEST(Statuses, AnArcCountsOnceAtItsCentre)
+{
+    Scratch dir;
+    dir.write("a.xml", "<?xml version=\"1.0\"?>\n<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\">"
+                       "<Alignments><Alignment name=\"A\" staStart=\"0\"><CoordGeom>"
+                       "<Line><Start>0 0</Start><End>0 100</End></Line>"
+                       "<Curve rot=\"ccw\" radius=\"100\" length=\"157.07963267948966\"><Start>0 100</Start>"
+                       "<Center>100 100</Center><End>100 200</End></Curve>"
+                       "<Line><Start>100 200</Start><End>200 200</End></Line>"
+                       "</CoordGeom></Alignment></Alignments></LandXML>\n");
+    dir.write("s.txt", "c 100 100\n");
+    const Outcome o = run_tool(dir, {"--stations", "--all", "--alignment", "a.xml", "s.txt"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "name,y,x,station,offset,foot_y,foot_x,feet,status,alignment,element,nearest\n"
+                     "c,100,100,100.000,100.000,0.000,100.000,1,centre,A,2,1\n");
+}
+
+}  // namespace
