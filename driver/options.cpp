@@ -88,13 +88,13 @@ enum class Scope {
     setting_out
 };
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;
     Takes takes;
     Scope scope;
 };
 
-constexpr OptionSpec option_table[] = {
+constexpr KnownOption option_table[] = {
     {"--help", Takes::nothing, Scope::any},
     {"-h", Takes::nothing, Scope::any},
     {"--version", Takes::nothing, Scope::any},
@@ -124,9 +124,9 @@ constexpr OptionSpec option_table[] = {
     {"--max-offset", Takes::value, Scope::alignment},
 };
 
-const OptionSpec* find_option(std::string_view name)
+const KnownOption* find_option(std::string_view name)
 {
-    for (const OptionSpec& o : option_table)
+    for (const KnownOption& o : option_table)
         if (o.name == name)
             return &o;
     return nullptr;
@@ -139,13 +139,13 @@ bool is_positional(std::string_view word)
 }
 
 // The option a word names ("--jobs=2" names --jobs), or null.
-const OptionSpec* option_of(std::string_view word)
+const KnownOption* option_of(std::string_view word)
 {
-    if (const OptionSpec* o = find_option(word))
+    if (const KnownOption* o = find_option(word))
         return o;
     const std::size_t eq = word.find('=');
     if (word.size() > 2 && word[0] == '-' && word[1] == '-' && eq != std::string_view::npos) {
-        const OptionSpec* o = find_option(word.substr(0, eq));
+        const KnownOption* o = find_option(word.substr(0, eq));
         if (o != nullptr && o->takes == Takes::value)
             return o;
     }
@@ -186,7 +186,7 @@ bool starts_a_permuting_run(int argc, const char* const* argv)
         const std::string_view word = argv[i];
         if (word == "--")
             return false;
-        const OptionSpec* o = option_of(word);
+        const KnownOption* o = option_of(word);
         if (o == nullptr)
             return false;
         if (o->scope == Scope::starts_stations || o->scope == Scope::starts_points
@@ -235,10 +235,10 @@ Options parse_options(int argc, const char* const* argv)
             o.positional.push_back(i);
             continue;
         }
-        const OptionSpec* spec = option_of(word);
-        if (spec == nullptr) {
+        const KnownOption* known = option_of(word);
+        if (known == nullptr) {
             const std::size_t eq = word.find('=');
-            const OptionSpec* named = find_option(word.substr(0, eq));
+            const KnownOption* named = find_option(word.substr(0, eq));
             if (named != nullptr && eq != std::string_view::npos && named->takes == Takes::value)
                 fail("unknown option " + std::string(word) + " (" + std::string(named->name) + " FILE or --output=FILE)");
             else if (named != nullptr && eq != std::string_view::npos)
@@ -250,7 +250,7 @@ Options parse_options(int argc, const char* const* argv)
         // The value: after "=", or the next word.
         Arg value;
         std::string_view text;
-        if (spec->takes == Takes::value) {
+        if (known->takes == Takes::value) {
             const std::size_t eq = word.find('=');
             if (eq != std::string_view::npos && word.size() > 2 && word[1] == '-') {
                 value = Arg{i, static_cast<int>(eq + 1)};
@@ -259,13 +259,13 @@ Options parse_options(int argc, const char* const* argv)
                 value = Arg{++i, 0};
                 text = argv[i];
             } else {
-                fail(std::string(spec->name) + " needs a value");
+                fail(std::string(known->name) + " needs a value");
                 continue;
             }
         }
-        o.given_options.emplace_back(spec->name);
-        const std::string_view name = spec->name;
-        switch (spec->scope) {
+        o.given_options.emplace_back(known->name);
+        const std::string_view name = known->name;
+        switch (known->scope) {
         case Scope::any:
             (name == "--version" ? version : help) = true;
             continue;
@@ -292,7 +292,7 @@ Options parse_options(int argc, const char* const* argv)
         case Scope::alignment:
             break;
         }
-        if (run_only == nullptr && spec->scope != Scope::setting_out)
+        if (run_only == nullptr && known->scope != Scope::setting_out)
             run_only = argv[value.given() && value.offset == 0 ? i - 1 : i];
         if (name == "--all") {
             o.style.rows = Rows::one_per_foot;
