@@ -4,6 +4,7 @@
 #include "alignment/element.h"
 #include "alignment/landxml.h"
 #include "alignment/stations.h"
+#include "runs/curves.h"
 #include "runs/many.h"
 #include "runs/stream.h"
 
@@ -317,15 +318,9 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     if (const std::string why = find_outputs(many, in, targets); !why.empty())
         return refuse(err, why);
 
-    const std::optional<std::string_view> name =
-        o.name != nullptr ? std::optional<std::string_view>(o.name) : std::nullopt;
-    const LandXmlRead read = read_landxml(o.alignment_file, name);
-    if (!read.error.empty())
-        return refuse(err, read.error);
-    if (!read.warning.empty()) {
-        std::fprintf(err, "clothoid-foot: warning: %s\n", read.warning.c_str());
-        std::fflush(err);
-    }
+    LandXmlRead read;
+    if (const std::string why = read_alignments(o.alignment_file, o.name, err, read); !why.empty())
+        return refuse(err, why);
 
     Shared shared{{}, ElementIndex(), o.max_offset, o.reading, o.style, o.svg.narrow != nullptr};
     std::vector<Box> boxes;

@@ -2,6 +2,7 @@
 
 #include "alignment/check.h"
 #include "alignment/landxml.h"
+#include "runs/curves.h"
 #include "runs/many.h"
 
 #include <optional>
@@ -39,15 +40,9 @@ int elements_run(const ElementsRunOptions& o, std::FILE* out, std::FILE* err, co
         if (target.placing == Placing::replace && same_file(target.identity, identify(o.file)))
             return refuse(err, std::string("-o ") + o.output.narrow + " is the alignment file " + file);
     }
-    const std::optional<std::string_view> name =
-        o.name != nullptr ? std::optional<std::string_view>(o.name) : std::nullopt;
-    const LandXmlRead read = read_landxml(o.file, name);
-    if (!read.error.empty())
-        return refuse(err, read.error);
-    if (!read.warning.empty()) {
-        std::fprintf(err, "clothoid-foot: warning: %s\n", read.warning.c_str());
-        std::fflush(err);
-    }
+    LandXmlRead read;
+    if (const std::string why = read_alignments(o.file, o.name, err, read); !why.empty())
+        return refuse(err, why);
 
     const RowStyle& style = o.style;
     const char d = style.delimiter;

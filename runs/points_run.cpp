@@ -6,6 +6,7 @@
 #include "files/number.h"
 #include "files/pointfile.h"
 #include "picture/svg.h"
+#include "runs/curves.h"
 #include "runs/many.h"
 #include "solver/place.h"
 #include "runs/stream.h"
@@ -386,14 +387,8 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     Clothoid clothoid_of_picture{};
     double hpx = 0, hpy = 0;
     if (on_alignment) {
-        read = read_landxml(o.alignment_file,
-                            o.name != nullptr ? std::optional<std::string_view>(o.name) : std::nullopt);
-        if (!read.error.empty())
-            return refuse(err, read.error);
-        if (!read.warning.empty()) {
-            std::fprintf(err, "clothoid-foot: warning: %s\n", read.warning.c_str());
-            std::fflush(err);
-        }
+        if (const std::string why = read_alignments(o.alignment_file, o.name, err, read); !why.empty())
+            return refuse(err, why);
         if (read.model.alignments.size() != 1)
             return refuse(err, std::string("--points needs --name: ") + source_name + " has "
                                    + std::to_string(read.model.alignments.size()) + " alignments");
@@ -401,20 +396,9 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
         c.first = written_station(*c.alignment, c.alignment->start_station);
         c.last = written_station(*c.alignment, c.alignment->start_station + alignment_length(*c.alignment));
     } else {
-        if (o.point_file.narrow == nullptr)
-            return refuse(err, "no point file given; clothoid-foot --help tells how to use it");
         PointFile points;
-        if (int error = 0; !read_point_file(o.point_file, points, &error))
-            return refuse(err, cannot_open(source_name, error));
-        double a = 0;
-        if (o.parameter != nullptr) {
-            const std::optional<double> whole = read_whole_number(o.parameter);
-            if (!whole)
-                return refuse(err, std::string("the clothoid parameter A must be a number, not \"") + o.parameter + "\"");
-            a = *whole;
-        }
-        const Posed posed = pose(points, a);
-        if (const std::string why = no_clothoid(posed, source_name); !why.empty())
+        Posed posed{};
+        if (const std::string why = pose_point_file(o.point_file, o.parameter, points, posed); !why.empty())
             return refuse(err, why);
         Question q = posed.q;
         q.scale = o.scale;

@@ -4,6 +4,7 @@
 #include "files/output.h"
 #include "files/pointfile.h"
 #include "picture/svg.h"
+#include "runs/curves.h"
 #include "runs/many.h"
 #include "runs/stream.h"
 #include "solver/place.h"
@@ -55,21 +56,8 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
 
     // The clothoid, read as the two-argument run reads it.
     PointFile points;
-    if (o.point_file.narrow == nullptr)
-        return refuse(err, "no point file given; clothoid-foot --help tells how to use it");
-    if (int error = 0; !read_point_file(o.point_file, points, &error))
-        return refuse(err, cannot_open(point_name, error));
-    // A must be a number as a whole here: a run of many points can't start
-    // from a parameter read in part.
-    double a = 0;
-    if (o.parameter != nullptr) {
-        const std::optional<double> whole = read_whole_number(o.parameter);
-        if (!whole)
-            return refuse(err, std::string("the clothoid parameter A must be a number, not \"") + o.parameter + "\"");
-        a = *whole;
-    }
-    Posed posed = pose(points, a);
-    if (const std::string why = no_clothoid(posed, point_name); !why.empty())
+    Posed posed{};
+    if (const std::string why = pose_point_file(o.point_file, o.parameter, points, posed); !why.empty())
         return refuse(err, why);
     // hp1 and hp2 stay as the two-argument run reads them, but say so.
     if (const std::string partly = partly_read_values(points); !partly.empty()) {

@@ -1,0 +1,25 @@
+// The curves the runs over many lines read: a clothoid from a point file and
+// a parameter, or the alignments of a LandXML file.
+//
+//   pose_point_file   the point file's hp1 and hp2 with A, which must be a
+//                     number as a whole: empty, or the line that says why not
+//   read_alignments   the file's alignments (those of name, when given), a
+//                     warning on err when several have that name: empty, or
+//                     the line that says why the file can't be used
+#pragma once
+
+#include "alignment/landxml.h"
+#include "files/open.h"
+#include "files/pointfile.h"
+#include "solver/question.h"
+
+#include <cstdio>
+#include <string>
+
+namespace foot {
+
+std::string pose_point_file(const FileName& point_file, const char* parameter, PointFile& points, Posed& posed);
+
+std::string read_alignments(const FileName& file, const char* name, std::FILE* err, LandXmlRead& read);
+
+}  // namespace foot
