@@ -246,13 +246,10 @@ void add_rows(std::string& out, const Shared& s, const SubjectLine& subject, con
     row(nullptr, rows.track, false);
 }
 
-void add_bad_row(std::string& out, const RowStyle& style, long long line)
+// A bad line: empty station to feet before the status; alignment, element (and nearest) after it.
+void add_bad_line(std::string& out, const RowStyle& style, long long line)
 {
-    add_integer(out, line);
-    out.append(8, style.delimiter);
-    out.append("bad-line");
-    out.append(style.rows == Rows::one_per_foot ? 3 : 2, style.delimiter);
-    end_row(out, style);
+    add_bad_row(out, style, line, 8, style.rows == Rows::one_per_foot ? 3 : 2);
 }
 
 // A point as the picture draws it: every foot, the nearest marked, and the
@@ -275,7 +272,7 @@ Done work_rows(const Shared& s, const Work& w)
 {
     Scratch buffers;
     return work_lines(
-        w, s.reading, [&s](std::string& out, long long line) { add_bad_row(out, s.style, line); },
+        w, s.reading, [&s](std::string& out, long long line) { add_bad_line(out, s.style, line); },
         [&](Done& done, const SubjectLine& subject) {
             const PointRows rows = place_point(s, GroundPoint{subject.y, subject.x}, buffers);
             add_rows(done.rows, s, subject, rows);
@@ -286,21 +283,10 @@ Done work_rows(const Shared& s, const Work& w)
 
 void add_alignment_header(std::string& out, const RowStyle& style)
 {
-    if (style.header == Header::left_out)
-        return;
-    bool first = true;
-    for (const char* word : {"name", "y", "x", "station", "offset", "foot_y", "foot_x", "feet", "status",
-                             "alignment", "element"}) {
-        if (!first)
-            out.push_back(style.delimiter);
-        first = false;
-        out.append(word);
-    }
-    if (style.rows == Rows::one_per_foot) {
-        out.push_back(style.delimiter);
-        out.append("nearest");
-    }
-    end_row(out, style);
+    add_header_words(out, style,
+                     {"name", "y", "x", "station", "offset", "foot_y", "foot_x", "feet", "status", "alignment",
+                      "element"},
+                     style.rows == Rows::one_per_foot ? "nearest" : nullptr);
 }
 
 }  // namespace

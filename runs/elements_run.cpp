@@ -47,17 +47,8 @@ int elements_run(const ElementsRunOptions& o, std::FILE* out, std::FILE* err, co
     const RowStyle& style = o.style;
     const char d = style.delimiter;
     std::string text = o.excel_mark ? "\xEF\xBB\xBF" : "";
-    if (style.header == Header::written) {
-        bool first = true;
-        for (const char* word : {"alignment", "element", "kind", "station", "length", "radius_start", "radius_end",
-                                 "start_y", "start_x", "end_y", "end_x", "misfit", "gap"}) {
-            if (!first)
-                text.push_back(d);
-            first = false;
-            text.append(word);
-        }
-        end_row(text, style);
-    }
+    add_header_words(text, style, {"alignment", "element", "kind", "station", "length", "radius_start",
+                                   "radius_end", "start_y", "start_x", "end_y", "end_x", "misfit", "gap"});
     const auto maybe = [&](const std::optional<double>& v) {
         text.push_back(d);
         if (v)

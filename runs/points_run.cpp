@@ -154,25 +154,13 @@ void add_set_out(std::string& out, const RowStyle& style, const SetOut& s)
 
 void add_points_header(std::string& out, const RowStyle& style)
 {
-    if (style.header == Header::left_out)
-        return;
-    bool first = true;
-    for (const char* word : {"name", "station", "offset", "y", "x", "direction", "radius", "status", "element"}) {
-        if (!first)
-            out.push_back(style.delimiter);
-        first = false;
-        out.append(word);
-    }
-    end_row(out, style);
+    add_header_words(out, style, {"name", "station", "offset", "y", "x", "direction", "radius", "status", "element"});
 }
 
-void add_bad_row(std::string& out, const RowStyle& style, long long line)
+// A bad line: empty station to radius before the status; element after it.
+void add_bad_line(std::string& out, const RowStyle& style, long long line)
 {
-    add_integer(out, line);
-    out.append(7, style.delimiter);
-    out.append("bad-line");
-    out.push_back(style.delimiter);
-    end_row(out, style);
+    add_bad_row(out, style, line, 7, 1);
 }
 
 struct Shared {
@@ -200,7 +188,7 @@ Shot stake_shot(const Curve& c, std::string_view name, double written, const Set
 Done work_rows(const Shared& s, const Work& w)
 {
     return work_lines(
-        w, s.reading, [&s](std::string& out, long long line) { add_bad_row(out, s.style, line); },
+        w, s.reading, [&s](std::string& out, long long line) { add_bad_line(out, s.style, line); },
         [&s](Done& done, const SubjectLine& p) {
             // The layout's first number is the station, its second the offset.
             std::string& out = done.rows;

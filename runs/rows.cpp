@@ -96,20 +96,38 @@ void end_row(std::string& out, const RowStyle& style)
     out.push_back('\n');
 }
 
-void add_header(std::string& out, const RowStyle& style)
+void add_header_words(std::string& out, const RowStyle& style, std::initializer_list<const char*> words,
+                      const char* last)
 {
     if (style.header == Header::left_out)
         return;
-    for (const char* word : {"name", "y", "x", "station", "offset", "foot_y", "foot_x", "feet", "status"}) {
-        if (word[0] != 'n')
+    bool first = true;
+    for (const char* word : words) {
+        if (!first)
             out.push_back(style.delimiter);
+        first = false;
         out.append(word);
     }
-    if (style.rows == Rows::one_per_foot) {
+    if (last != nullptr) {
         out.push_back(style.delimiter);
-        out.append("reached");
+        out.append(last);
     }
     end_row(out, style);
+}
+
+void add_bad_row(std::string& out, const RowStyle& style, long long line_number, int before, int after)
+{
+    add_integer(out, line_number);
+    out.append(static_cast<std::size_t>(before), style.delimiter);
+    out.append("bad-line");
+    out.append(static_cast<std::size_t>(after), style.delimiter);
+    end_row(out, style);
+}
+
+void add_header(std::string& out, const RowStyle& style)
+{
+    add_header_words(out, style, {"name", "y", "x", "station", "offset", "foot_y", "foot_x", "feet", "status"},
+                     style.rows == Rows::one_per_foot ? "reached" : nullptr);
 }
 
 void add_point_rows(std::string& out, const RowStyle& style, std::string_view name,
@@ -146,12 +164,7 @@ void add_point_rows(std::string& out, const RowStyle& style, std::string_view na
 
 void add_bad_line_row(std::string& out, const RowStyle& style, long long line_number)
 {
-    add_integer(out, line_number);
-    out.append(8, style.delimiter);
-    out.append("bad-line");
-    if (style.rows == Rows::one_per_foot)
-        out.push_back(style.delimiter);
-    end_row(out, style);
+    add_bad_row(out, style, line_number, 8, style.rows == Rows::one_per_foot ? 1 : 0);
 }
 
 }  // namespace foot

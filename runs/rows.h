@@ -13,6 +13,7 @@
 #include "files/subjects.h"
 #include "solver/place.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -52,5 +53,13 @@ void add_integer(std::string& out, long long v);
 // (text that isn't UTF-8 is read as Shift_JIS).
 void add_text(std::string& out, const RowStyle& style, std::string_view text);
 void end_row(std::string& out, const RowStyle& style);
+
+// A header row of these words, then last when it isn't null; nothing when
+// the style leaves the header out.
+void add_header_words(std::string& out, const RowStyle& style, std::initializer_list<const char*> words,
+                      const char* last = nullptr);
+
+// The row of a bad line: its number, empty fields before the status and after it.
+void add_bad_row(std::string& out, const RowStyle& style, long long line_number, int before, int after);
 
 }  // namespace foot
