@@ -40,7 +40,18 @@ struct Search {
     Node at(double l)
     {
         ++evaluations;
-        const SmoothPoint c = smooth_clothoid(l * l / 2);
+        return node(l, smooth_clothoid(l * l / 2));
+    }
+
+    // The node at the start, where smooth_clothoid(0) is the origin along +x.
+    Node at_start()
+    {
+        ++evaluations;
+        return node(0, SmoothPoint{0, 0, 0, 1, 0});
+    }
+
+    Node node(double l, const SmoothPoint& c) const
+    {
         const double dx = px - c.x, dy = py - c.y;
         const double g = dx * c.cos_t + dy * c.sin_t;
         const double n = dy * c.cos_t - dx * c.sin_t;
@@ -124,8 +135,20 @@ double right_angle_length(double a)
     return passes(l) ? l : 0;
 }
 
+FeetArc feet_arc(double a, double lr)
+{
+    const double unit_lr = lr / a;
+    return FeetArc{a, lr, smooth_clothoid(unit_lr * unit_lr / 2)};
+}
+
 FeetSearch search_feet(double a, double lr, double x, double y, double reached)
 {
+    return search_feet(feet_arc(a, lr), x, y, reached);
+}
+
+FeetSearch search_feet(const FeetArc& arc, double x, double y, double reached)
+{
+    const double a = arc.a, lr = arc.lr;
     FeetSearch found{};
     Search s{x / a, y / a, 0};
     const double hint = std::fabs(reached) / a;
@@ -138,14 +161,15 @@ FeetSearch search_feet(double a, double lr, double x, double y, double reached)
         if (found.count < max_feet)
             found.roots[found.count++] = FootRoot{lo * a, hi * a};
     };
-    const Node first = s.at(0);
+    const Node first = s.at_start();
     if (first.g == 0)
         add(0, 0);
     if (unit_lr == 0) {
         found.evaluations = s.evaluations;
         return found;
     }
-    const Node last = s.at(unit_lr);
+    ++s.evaluations;
+    const Node last = s.node(unit_lr, arc.end);
     if (last.g == 0)
         add(last.l, last.l);
 

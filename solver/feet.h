@@ -23,6 +23,8 @@
 //
 #pragma once
 
+#include "geometry/smooth.h"
+
 namespace foot {
 
 // Lr: the largest arc length whose tangent angle, computed as the tool's
@@ -49,6 +51,15 @@ struct FeetSearch {
 // already (the solver's), or NaN; a piece that holds it is settled by two
 // evaluations beside it instead of a search.
 FeetSearch search_feet(double a, double lr, double x, double y, double reached);
+
+// What every search on one arc shares: its end's smooth point, computed once.
+struct FeetArc {
+    double a, lr;
+    SmoothPoint end;  // smooth_clothoid at the end, as the search evaluates it
+};
+FeetArc feet_arc(double a, double lr);
+// search_feet(arc.a, arc.lr, ...), to the bit.
+FeetSearch search_feet(const FeetArc& arc, double x, double y, double reached);
 
 // The foot of root on the tool's own clothoid: its arc length, by the
 // solver's own correction from the middle of the root, kept when it stays

@@ -139,7 +139,7 @@ Placed place_solved(const Clothoid& c, const Question& q, const Foot& solved)
     // the tool's to put a foot on.
     const bool evaluable = std::isfinite(q.a * q.a) && q.a * q.a > 0;
     const FeetSearch search =
-        evaluable ? search_feet(q.a, c.lr, x, y, has_own ? solved.l : NAN) : FeetSearch{};
+        evaluable ? search_feet(c.arc, x, y, has_own ? solved.l : NAN) : FeetSearch{};
 
     const PlacedFoot own{solved.l, solved.x, solved.y, offset(q, solved.x, solved.y, solved.across)};
     const double own_l = std::fabs(solved.l);
@@ -209,7 +209,8 @@ Placed place_solved(const Clothoid& c, const Question& q, const Foot& solved)
 
 Clothoid make_clothoid(const Question& base)
 {
-    return Clothoid{base, frame(base.angle), right_angle_length(base.a)};
+    const double lr = right_angle_length(base.a);
+    return Clothoid{base, frame(base.angle), lr, feet_arc(base.a, lr)};
 }
 
 Placed place(const Clothoid& c, double sx, double sy)

@@ -20,6 +20,7 @@ struct Clothoid {
     Question base;       // a, curve, angle, start point; the subject point unset
     Frame main_tangent;  // of base.angle
     double lr;           // right_angle_length(base.a)
+    FeetArc arc;         // feet_arc(base.a, lr)
 };
 
 Clothoid make_clothoid(const Question& base);
