@@ -38,9 +38,10 @@ double distance(double dy, double dx)
 PreparedAlignment prepare_alignment(const Alignment& alignment)
 {
     const std::vector<Element>& elements = alignment.elements;
-    PreparedAlignment out{&alignment, alignment_length(alignment), {}, {}, std::nullopt, std::nullopt};
+    PreparedAlignment out{&alignment, alignment_length(alignment), {}, {}, {}, std::nullopt, std::nullopt};
     out.elements.reserve(elements.size());
     out.joints.reserve(elements.size());
+    out.screens.reserve(elements.size());
     std::optional<std::size_t> before;  // the last element of nonzero length so far
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const Element& next = elements[i];
@@ -54,6 +55,22 @@ PreparedAlignment prepare_alignment(const Alignment& alignment)
             joint.meets = next.length > 0 && distance(joint.gy, joint.gx) <= joint_share * out.length;
         }
         out.joints.push_back(joint);
+        const PreparedElement& here = out.elements.back();
+        ElementScreen screen{next.start.y,
+                             next.start.x,
+                             clearing_of(next, here),
+                             joint.gy,
+                             joint.gx,
+                             0,
+                             0,
+                             next.length > 0 && std::isfinite(next.length),
+                             here.one_way,
+                             joint.meets};
+        if (joint.meets) {
+            screen.before_cos = out.elements[*before].end.cos_t;
+            screen.before_sin = out.elements[*before].end.sin_t;
+        }
+        out.screens.push_back(screen);
         if (next.length > 0) {
             if (!out.head)
                 out.head = i;
@@ -122,27 +139,71 @@ AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double r
 AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double reach,
                              std::span<const std::size_t> candidates)
 {
+    FeetBuffers buffers;
+    AlignmentFeet out;
+    alignment_feet(prepared, p, reach, candidates, buffers, out);
+    return out;
+}
+
+namespace {
+
+// Ascending in station, then in element; feet of one element keep the order
+// they were found in (in s, the joint's last). Stable, so the order of the
+// candidates doesn't matter; by insertion while few, as std::sort orders
+// that many.
+constexpr std::size_t insertion_sorted = 16;
+
+void sort_feet(std::vector<AlignmentFoot>& feet)
+{
+    const auto order = [](const AlignmentFoot& a, const AlignmentFoot& b) {
+        return a.station < b.station || (a.station == b.station && a.index < b.index);
+    };
+    if (feet.size() > insertion_sorted) {
+        std::stable_sort(feet.begin(), feet.end(), order);
+        return;
+    }
+    for (std::size_t i = 1; i < feet.size(); ++i) {
+        const AlignmentFoot f = feet[i];
+        std::size_t j = i;
+        for (; j > 0 && order(f, feet[j - 1]); --j)
+            feet[j] = feet[j - 1];
+        feet[j] = f;
+    }
+}
+
+}  // namespace
+
+void alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double reach,
+                    std::span<const std::size_t> candidates, FeetBuffers& buffers, AlignmentFeet& out)
+{
     const Alignment& alignment = *prepared.alignment;
-    AlignmentFeet out{Whereabouts::far, {}};
+    out.where = Whereabouts::far;
+    out.feet.clear();
     const std::size_t count = alignment.elements.size();
     const double total = prepared.length;
-    std::vector<AlignmentFoot> feet;
-    std::vector<ElementFoot> on_element;
+    std::vector<AlignmentFoot>& feet = buffers.feet;
+    std::vector<ElementFoot>& on_element = buffers.on_element;
+    feet.clear();
     for (const std::size_t i : candidates) {
         if (i >= count)
             continue;
-        on_element.clear();
-        add_element_feet(alignment.elements[i], prepared.elements[i], p, reach, on_element);
-        for (const ElementFoot& f : on_element)
-            feet.push_back(lift(alignment, i, f));
-        // Most points are ahead of a joint's start normal: no wedge, as
-        // joint_foot finds first.
-        const PreparedJoint& joint = prepared.joints[i];
-        if (!joint.meets)
+        const ElementScreen& screen = prepared.screens[i];
+        const double py = p.y - screen.start_y, px = p.x - screen.start_x;
+        // Most candidates are cleared from their ends, the test
+        // add_element_feet makes first.
+        if (screen.searched && !(screen.one_way && cleared(screen.clearing, py, px))) {
+            on_element.clear();
+            add_element_feet(alignment.elements[i], prepared.elements[i], p, reach, on_element);
+            for (const ElementFoot& f : on_element)
+                feet.push_back(lift(alignment, i, f));
+        }
+        // Most points are ahead of a joint's start normal or behind the end
+        // normal before it: no wedge, as joint_foot finds first.
+        if (!screen.meets)
             continue;
-        const Element& e = alignment.elements[i];
-        const StartTangent& t0 = prepared.elements[i].tangent;
-        if (!((p.x - e.start.x) * t0.cos_t + (p.y - e.start.y) * t0.sin_t <= 0))
+        if (!(px * screen.clearing.c0 + py * screen.clearing.s0 <= 0))
+            continue;
+        if (!((px - screen.joint_gx) * screen.before_cos + (py - screen.joint_gy) * screen.before_sin >= 0))
             continue;
         if (const std::optional<AlignmentFoot> j = joint_foot(prepared, i, p, reach))
             feet.push_back(*j);
@@ -150,10 +211,7 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
 
     // Ascending in station; a cluster within merge_share of the length keeps
     // the foot of the element that starts last, a normal foot before a joint.
-    const auto order = [](const AlignmentFoot& a, const AlignmentFoot& b) {
-        return a.station < b.station || (a.station == b.station && a.index < b.index);
-    };
-    std::sort(feet.begin(), feet.end(), order);
+    sort_feet(feet);
     const double merge = merge_share * total;
     const auto better = [](const AlignmentFoot& a, const AlignmentFoot& b) {
         if (a.index != b.index)
@@ -191,18 +249,21 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
     // At an arc's centre every point of the arc is a foot and its one foot
     // stands for them all: the feet of its neighbours at its two ends are
     // points of it too.
-    for (const AlignmentFoot& c : std::vector<AlignmentFoot>(out.feet)) {
-        if (c.kind != FootKind::centre)
-            continue;
-        const Element& arc = alignment.elements[c.index];
-        const double from = arc.station - merge, to = arc.station + arc.length + merge;
-        std::erase_if(out.feet, [&](const AlignmentFoot& f) {
-            return f.index != c.index && f.station >= from && f.station <= to;
-        });
+    const auto is_centre = [](const AlignmentFoot& f) { return f.kind == FootKind::centre; };
+    if (std::any_of(out.feet.begin(), out.feet.end(), is_centre)) {
+        for (const AlignmentFoot& c : std::vector<AlignmentFoot>(out.feet)) {
+            if (!is_centre(c))
+                continue;
+            const Element& arc = alignment.elements[c.index];
+            const double from = arc.station - merge, to = arc.station + arc.length + merge;
+            std::erase_if(out.feet, [&](const AlignmentFoot& f) {
+                return f.index != c.index && f.station >= from && f.station <= to;
+            });
+        }
     }
     if (!out.feet.empty()) {
         out.where = Whereabouts::feet;
-        return out;
+        return;
     }
 
     // No foot: behind the start, past the end, near, or far.
@@ -235,16 +296,16 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
         };
         if (std::fabs(along) <= own && to_start <= reach) {
             at_end(*prepared.head, 0, e.start, e.direction, t0.cos_t, t0.sin_t, dy, dx, along);
-            return out;
+            return;
         }
         if (std::fabs(beyond) <= own && to_end <= reach) {
             at_end(*prepared.tail, t.length, ground_point(t, end), end.direction, end.cos_t, end.sin_t, ey, ex, beyond);
-            return out;
+            return;
         }
         // Behind the start and past the end at once (a loop): the nearer end decides.
         if (behind || past) {
             out.where = behind && (!past || to_start <= to_end) ? Whereabouts::before_start : Whereabouts::after_end;
-            return out;
+            return;
         }
     }
     // Some end of some element within D.
@@ -252,14 +313,15 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
     for (const std::size_t i : candidates) {
         if (i >= count)
             continue;
-        const Element& e = alignment.elements[i];
-        const double sy = p.y - e.start.y, sx = p.x - e.start.x;
-        const ElementPlace& end = prepared.elements[i].end;
-        if (distance(sy, sx) <= reach || distance(sy - end.dy, sx - end.dx) <= reach)
+        const ElementScreen& screen = prepared.screens[i];
+        const double sy = p.y - screen.start_y, sx = p.x - screen.start_x;
+        const Clearing& c = screen.clearing;
+        if (distance(sy, sx) <= reach || distance(sy - c.end_dy, sx - c.end_dx) <= reach) {
             near = true;
+            break;
+        }
     }
     out.where = near ? Whereabouts::no_foot : Whereabouts::far;
-    return out;
 }
 
 }  // namespace foot

@@ -69,16 +69,37 @@ struct PreparedJoint {
     bool meets;                         // within 1e-9 of the alignment's length
 };
 
+// What the sweep over a point's candidates reads of one element, in two
+// cache lines: its start, its clearing and the wedge of its joint. Most
+// candidates are settled from it alone.
+struct alignas(64) ElementScreen {
+    double start_y, start_x;
+    Clearing clearing;
+    double joint_gy, joint_gx;       // PreparedJoint's
+    double before_cos, before_sin;   // the end tangent of the element before, when the joint meets
+    bool searched;                   // of positive, finite length: add_element_feet looks
+    bool one_way;                    // as prepared
+    bool meets;                      // as the joint
+};
+
 struct PreparedAlignment {
     const Alignment* alignment;
     double length;                          // alignment_length
     std::vector<PreparedElement> elements;  // one for each element
     std::vector<PreparedJoint> joints;      // at the start of each element
+    std::vector<ElementScreen> screens;     // one for each element
     std::optional<std::size_t> head, tail;  // the first and the last of nonzero length
 };
 
 // Kept by reference: the alignment outlives what is prepared of it.
 PreparedAlignment prepare_alignment(const Alignment& alignment);
+
+// What alignment_feet fills on the way, kept by the caller from point to
+// point so that nothing is allocated per point.
+struct FeetBuffers {
+    std::vector<AlignmentFoot> feet;
+    std::vector<ElementFoot> on_element;
+};
 
 AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double reach);
 
@@ -89,6 +110,10 @@ AlignmentFeet alignment_feet(const Alignment& alignment, GroundPoint p, double r
 
 AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double reach,
                              std::span<const std::size_t> candidates);
+
+// The same into out, its storage reused.
+void alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double reach,
+                    std::span<const std::size_t> candidates, FeetBuffers& buffers, AlignmentFeet& out);
 
 std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::size_t index,
                                         GroundPoint p, double reach);

@@ -346,31 +346,40 @@ double clothoid_rounding(const Element& element)
     return (pieces + rounding_nodes + 2 * length * k_max) * length;
 }
 
+// away = |py| + |px|, length not negative.
+double rounding_at(double away, double length, double clothoid)
+{
+    return DBL_EPSILON * (rounding_ulps * (away + length) + clothoid);
+}
+
 double rounding_with(const Element& element, double clothoid, double py, double px)
 {
     const double length = element.length > 0 ? element.length : 0;
-    const double near = std::fabs(py) + std::fabs(px) + length;
-    return DBL_EPSILON * (rounding_ulps * near + clothoid);
+    return rounding_at(std::fabs(py) + std::fabs(px), length, clothoid);
 }
 
-// g of one sign along the whole element by more than the margin: no foot
-// (the header's clearing from the ends).
-bool cleared(const Element& element, const PreparedElement& prepared, double py, double px)
+}  // namespace
+
+Clearing clearing_of(const Element& element, const PreparedElement& prepared)
 {
-    if (!prepared.one_way)
-        return false;
+    return Clearing{prepared.tangent.cos_t, prepared.tangent.sin_t, prepared.end.cos_t, prepared.end.sin_t,
+                    prepared.end.dy,        prepared.end.dx,        element.length > 0 ? element.length : 0,
+                    prepared.rounding,      prepared.radius};
+}
+
+bool cleared(const Clearing& clearing, double py, double px)
+{
     const double away = std::fabs(py) + std::fabs(px);
-    const double margin = clear_rounding * rounding_with(element, prepared.rounding, py, px)
-        + DBL_EPSILON * clear_ulps * (away + prepared.radius) + clear_centre_share * prepared.radius;
-    const double c0 = prepared.tangent.cos_t, s0 = prepared.tangent.sin_t;
-    const double c1 = prepared.end.cos_t, s1 = prepared.end.sin_t;
-    const double by = py - prepared.end.dy, bx = px - prepared.end.dx;  // P - B
+    const double rounding = rounding_at(away, clearing.length, clearing.rounding);
+    const double margin = clear_rounding * rounding + DBL_EPSILON * clear_ulps * (away + clearing.radius)
+        + clear_centre_share * clearing.radius;
+    const double c0 = clearing.c0, s0 = clearing.s0;
+    const double c1 = clearing.c1, s1 = clearing.s1;
+    const double by = py - clearing.end_dy, bx = px - clearing.end_dx;  // P - B
     if (bx * c0 + by * s0 > margin && bx * c1 + by * s1 > margin)
         return true;
     return px * c0 + py * s0 < -margin && px * c1 + py * s1 < -margin;
 }
-
-}  // namespace
 
 double foot_rounding(const Element& element, double py, double px)
 {
@@ -401,7 +410,9 @@ void add_element_feet(const Element& element, const PreparedElement& prepared, G
     if (!(length > 0) || !std::isfinite(length) || !std::isfinite(py) || !std::isfinite(px)
         || !(reach >= 0))
         return;
-    if (cleared(element, prepared, py, px))
+    // g of one sign along the whole element by more than the margin: no foot
+    // (the header's clearing from the ends).
+    if (prepared.one_way && cleared(clearing_of(element, prepared), py, px))
         return;
     // Every point of the element is within its length of the start.
     if (std::sqrt(py * py + px * px) - length > reach)

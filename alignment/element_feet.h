@@ -97,6 +97,17 @@ struct ElementFoot {
 
 std::vector<ElementFoot> element_feet(const Element& element, GroundPoint p, double reach);
 
+// What the clearing from the ends reads of an element that turns one way,
+// packed so that a sweep over the elements near a point reads little memory.
+struct Clearing {
+    double c0, s0;          // the start tangent
+    double c1, s1;          // the end tangent
+    double end_dy, end_dx;  // B - A
+    double length;
+    double rounding;        // the clothoid's share in foot_rounding, in units of DBL_EPSILON
+    double radius;          // an arc's |R|, for the margin; else 0
+};
+
 // What the search reads of one element for every point, computed once: its
 // start tangent, the places at its two ends and its own share of the
 // rounding of g. The search with it finds the same feet, the same bits.
@@ -109,6 +120,12 @@ struct PreparedElement {
 };
 
 PreparedElement prepare_element(const Element& element);
+
+// For an element prepared one_way: whether P, at (py, px) from its start, is
+// cleared, so that add_element_feet finds no foot. The test add_element_feet
+// makes first, the same bits.
+Clearing clearing_of(const Element& element, const PreparedElement& prepared);
+bool cleared(const Clearing& clearing, double py, double px);
 
 // element_feet appended to feet, from what is prepared.
 void add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint p, double reach,

@@ -42,14 +42,13 @@ public:
         tree_ = Tree(entries.begin(), entries.end());
     }
 
-    // Appends the places of the boxes that meet around (edges included), ascending.
+    // Appends the places of the boxes that meet around (edges included), in
+    // the tree's order.
     void meeting(const Box& around, std::vector<std::size_t>& found) const
     {
-        const std::size_t from = found.size();
         const IndexBox query(IndexPoint(around.x_min, around.y_min), IndexPoint(around.x_max, around.y_max));
         tree_.query(boost::geometry::index::intersects(query),
                     boost::make_function_output_iterator([&found](const Entry& e) { found.push_back(e.second); }));
-        std::sort(found.begin() + static_cast<std::ptrdiff_t>(from), found.end());
     }
 
 private:
@@ -127,18 +126,28 @@ struct PointRows {
 
 // What one thread reuses from point to point.
 struct Scratch {
-    std::vector<std::size_t> near;  // places in the index, ascending
+    std::vector<std::size_t> near;  // places in the index
+    FeetBuffers buffers;
+    AlignmentFeet found;
+    PointRows rows;
 };
 
-PointRows place_point(const Shared& s, GroundPoint p, Scratch& scratch)
+// scratch.rows for P.
+void place_point(const Shared& s, GroundPoint p, Scratch& scratch)
 {
-    PointRows rows;
+    PointRows& rows = scratch.rows;
+    rows.feet.clear();
+    rows.nearest = -1;
+    rows.status = "far";
+    rows.track.reset();
     // Candidates: elements whose box meets the square of side 2 D around P,
-    // alignment by alignment and in order.
+    // alignment by alignment (the order within one doesn't matter).
     const double d = s.reach;
     std::vector<std::size_t>& near = scratch.near;
     near.clear();
     s.index.meeting(Box{p.y - d, p.x - d, p.y + d, p.x + d}, near);
+    if (s.tracks.size() > 1)
+        std::sort(near.begin(), near.end());
     std::optional<std::pair<double, std::size_t>> ends;  // nearest start or end deciding a status
     Whereabouts ends_where = Whereabouts::far;
     bool no_foot = false;
@@ -152,7 +161,8 @@ PointRows place_point(const Shared& s, GroundPoint p, Scratch& scratch)
         from = to;
         if (candidates.empty())
             continue;
-        const AlignmentFeet found = alignment_feet(s.tracks[t].prepared, p, d, candidates);
+        AlignmentFeet& found = scratch.found;
+        alignment_feet(s.tracks[t].prepared, p, d, candidates, scratch.buffers, found);
         for (const AlignmentFoot& f : found.feet)
             rows.feet.push_back(Found{t, f, std::fabs(f.offset)});
         if (found.where == Whereabouts::before_start || found.where == Whereabouts::after_end) {
@@ -176,7 +186,7 @@ PointRows place_point(const Shared& s, GroundPoint p, Scratch& scratch)
         if (!std::isfinite(f.station) || !std::isfinite(f.offset) || !std::isfinite(f.point.y)
             || !std::isfinite(f.point.x))
             rows.status = "not-finite";
-        return rows;
+        return;
     }
     if (ends) {
         rows.status = status_of(ends_where);
@@ -184,7 +194,6 @@ PointRows place_point(const Shared& s, GroundPoint p, Scratch& scratch)
     } else {
         rows.status = no_foot ? "no-foot" : "far";
     }
-    return rows;
 }
 
 void add_foot_fields(std::string& out, const Shared& s, const Found* found)
@@ -274,10 +283,10 @@ Done work_rows(const Shared& s, const Work& w)
     return work_lines(
         w, s.reading, [&s](std::string& out, long long line) { add_bad_line(out, s.style, line); },
         [&](Done& done, const SubjectLine& subject) {
-            const PointRows rows = place_point(s, GroundPoint{subject.y, subject.x}, buffers);
-            add_rows(done.rows, s, subject, rows);
+            place_point(s, GroundPoint{subject.y, subject.x}, buffers);
+            add_rows(done.rows, s, subject, buffers.rows);
             if (s.picture)
-                done.shots.push_back(picture_shot(s, subject, rows));
+                done.shots.push_back(picture_shot(s, subject, buffers.rows));
         });
 }
 
