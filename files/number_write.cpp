@@ -1,5 +1,6 @@
 #include "files/number.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -107,9 +108,59 @@ constexpr std::uint64_t powers_of_ten[19] = {
 
 __extension__ typedef unsigned __int128 uint128;
 
-// The two steps of write_f53 in integers, for 1e-3 <= |value| < 1e15, where
-// they fit: value = m 2^k exactly (m < 2^53, -63 <= k <= -3), so
-// N = round(|value| 10^(15-e)) with 1 <= 15 - e <= 18 is below 2^113.
+// "00" "01" ... "99": two digits at a time.
+constexpr char digit_pairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Decimal digits of v >= 1: 1233 / 4096 is log10 2 from below, close enough
+// that the estimate from the bit width is at most one too high.
+int decimal_digits(std::uint64_t v)
+{
+    const int t = (std::bit_width(v) * 1233) >> 12;
+    return t + 1 - (v < powers_of_ten[t] ? 1 : 0);
+}
+
+// Below this the 16 digits stay below 0.0005, so the thousandths are 0.
+constexpr double rounds_to_zero = 4e-4;
+// From here to 1e15 the shortcut holds: |value| = m 2^-shift with
+// 3 <= shift <= 62, so m 1000 (below 2^63) is the thousandths in fixed point.
+constexpr double shortcut_from = 1e-3, shortcut_to = 1e15;
+
+// Whole parts below 10^8, the most a survey writes, go out as one word of
+// eight digits.
+constexpr std::uint64_t short_whole = 100000000;
+
+// Words hold text with its first byte in the low byte: one load or store
+// where the machine is little-endian, a byte at a time elsewhere.
+constexpr bool little_endian = std::endian::native == std::endian::little;
+
+// The two digits of v < 100.
+std::uint64_t pair_bits(unsigned v)
+{
+    if constexpr (little_endian) {
+        std::uint16_t pair;
+        std::memcpy(&pair, digit_pairs + 2 * v, 2);
+        return pair;
+    }
+    return static_cast<unsigned char>(digit_pairs[2 * v])
+         | static_cast<unsigned>(static_cast<unsigned char>(digit_pairs[2 * v + 1])) << 8;
+}
+
+// The n low bytes of word, the lowest first.
+template <int n>
+void store_bytes(char* out, std::uint64_t word)
+{
+    if constexpr (little_endian) {
+        std::memcpy(out, &word, n);
+    } else {
+        for (int i = 0; i < n; ++i)
+            out[i] = static_cast<char>(word >> (8 * i) & 0xFF);
+    }
+}
+
+// The two steps of write_f53 in integers, for 1e-3 <= |value| < 1e15.
 std::size_t write_f53_integers(double value, char* out)
 {
     std::uint64_t bits;
@@ -117,86 +168,72 @@ std::size_t write_f53_integers(double value, char* out)
     const int biased = static_cast<int>(bits >> 52 & 0x7FF);  // normal here: 1e-3 is
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
     const int shift = 1075 - biased;  // |value| = m / 2^shift
-    // Step 1: the 16 significant digits N, with |value| = N 10^(e-15),
-    // rounded to nearest, ties to even (as to_chars rounds). e is settled on
-    // the exact product, so that a rounding up can't hide a wrong e.
-    // floor(log10 2^(biased - 1023)), off by one at most: 78913 / 2^18 is log10 2
-    // to seven digits.
-    int e = ((biased - 1023) * 78913) >> 18;
-    if (e < -3)
-        e = -3;
-    if (e > 14)
-        e = 14;
-    uint128 scaled = static_cast<uint128>(m) * powers_of_ten[15 - e];
-    for (int tries = 0; tries < 4; ++tries) {
-        if (scaled < static_cast<uint128>(powers_of_ten[15]) << shift && e > -3)
-            --e;
-        else if (scaled >= static_cast<uint128>(powers_of_ten[16]) << shift && e < 14)
-            ++e;
-        else
-            break;
-        scaled = static_cast<uint128>(m) * powers_of_ten[15 - e];
-    }
-    std::uint64_t n = static_cast<std::uint64_t>(scaled >> shift);
-    const uint128 rest = scaled - (static_cast<uint128>(n) << shift);
-    const uint128 half = static_cast<uint128>(1) << (shift - 1);
-    if (rest > half || (rest == half && (n & 1) != 0))
-        ++n;
-    if (n == powers_of_ten[16]) {  // 9.9999999999999999e14 -> 1.000000000000000e15
-        n = powers_of_ten[15];
-        ++e;
-    }
-    // Step 2: thousandths, the last one rounded up when the next of the 16
-    // digits is 5 or more.
+    // |value| in thousandths, exactly: whole + cut / 2^shift.
+    const std::uint64_t scaled = m * 1000u;
+    const std::uint64_t whole = scaled >> shift;  // at least 1: the double 1e-3 lies above 0.001
+    const std::uint64_t cut = scaled & ((std::uint64_t{1} << shift) - 1);
+    // whole has as many digits as |value| 1000; its 16 significant digits
+    // leave 16 - digits of them below the thousandths.
+    const int digits = decimal_digits(whole);
     std::uint64_t thousandths;
-    if (e >= 12) {
-        thousandths = n * powers_of_ten[e - 12];
+    if (digits <= 15) {
+        // The 16 digits step by g = 10^-(16 - digits) thousandths, a step
+        // that divides the half, so they reach whole + 1/2, and the printed
+        // thousandth rounds up, when the exact value lies above whole + 1/2 - g/2.
+        // It never lies on that point: (10^k - 1) / (2 10^k) is no binary
+        // fraction, so the tie rule of the first step never decides it.
+        const std::uint64_t p = powers_of_ten[16 - digits];
+        const bool up = static_cast<uint128>(cut) * p > static_cast<uint128>(p - 1) << (shift - 1);
+        thousandths = whole + (up ? 1 : 0);
     } else {
-        // n / 10^(d-1) with a constant divisor for each d, then the next digit.
-        std::uint64_t tenths;
-        switch (12 - e) {
-        case 1: tenths = n; break;
-        case 2: tenths = n / 10u; break;
-        case 3: tenths = n / 100u; break;
-        case 4: tenths = n / 1000u; break;
-        case 5: tenths = n / 10000u; break;
-        case 6: tenths = n / 100000u; break;
-        case 7: tenths = n / 1000000u; break;
-        case 8: tenths = n / 10000000u; break;
-        case 9: tenths = n / 100000000u; break;
-        case 10: tenths = n / 1000000000u; break;
-        case 11: tenths = n / 10000000000u; break;
-        case 12: tenths = n / 100000000000u; break;
-        case 13: tenths = n / 1000000000000u; break;
-        case 14: tenths = n / 10000000000000u; break;
-        default: tenths = n / 100000000000000u; break;  // 15: e = -3
-        }
-        thousandths = tenths / 10 + (tenths % 10 >= 5 ? 1 : 0);
+        // |value| >= 1e12: the 16 digits step by 10^(digits - 16) thousandths,
+        // at most 100, and are the printed digits; ties to even.
+        const std::uint64_t step = powers_of_ten[digits - 16];
+        const std::uint64_t unit = step << shift;  // shift <= 13 here
+        std::uint64_t q = scaled / unit;
+        const std::uint64_t rest = scaled - q * unit, half = unit / 2;  // shift >= 3: unit is even
+        if (rest > half || (rest == half && (q & 1) != 0))
+            ++q;
+        thousandths = q * step;
     }
     std::size_t k = 0;
     if (value < 0)
         out[k++] = '-';
-    // The integer digits, two at a time from the right.
-    char digits[24];
-    int start = sizeof digits;
-    std::uint64_t whole = thousandths / 1000;
-    while (whole >= 100) {
-        const unsigned pair = static_cast<unsigned>(whole % 100);
-        whole /= 100;
-        digits[--start] = static_cast<char>('0' + pair % 10);
-        digits[--start] = static_cast<char>('0' + pair / 10);
-    }
-    if (whole >= 10)
-        digits[--start] = static_cast<char>('0' + whole % 10);
-    digits[--start] = static_cast<char>('0' + (whole >= 10 ? whole / 10 : whole));
-    std::memcpy(out + k, digits + start, sizeof digits - static_cast<std::size_t>(start));
-    k += sizeof digits - static_cast<std::size_t>(start);
+    std::uint64_t integer = thousandths / 1000;
     const unsigned part = static_cast<unsigned>(thousandths % 1000);
+    // Rounding adds a digit at most, when it reaches the next power of ten.
+    const int rounded_digits = digits + (thousandths >= powers_of_ten[digits] ? 1 : 0);
+    const std::size_t length = rounded_digits > 3 ? static_cast<std::size_t>(rounded_digits - 3) : 1;
+    if (integer < short_whole) {
+        // Eight digits in a word, first digit in the low byte, shifted past
+        // its leading zeros; then the point and the decimals. Built in
+        // registers: bytes stored piecemeal and read back whole stall the core.
+        const unsigned high = static_cast<unsigned>(integer / 10000), low = static_cast<unsigned>(integer % 10000);
+        const std::uint64_t digits8 = pair_bits(high / 100) | pair_bits(high % 100) << 16
+                                    | pair_bits(low / 100) << 32 | pair_bits(low % 100) << 48;
+        store_bytes<8>(out + k, digits8 >> (8 * (8 - length)));
+        const std::uint64_t decimals = '.' | std::uint64_t{'0' + part / 100} << 8 | pair_bits(part % 100) << 16;
+        store_bytes<4>(out + k + length, decimals);
+        return k + length + 4;
+    }
+    // The integer digits, two at a time from the right.
+    char* p = out + k + length;
+    while (integer >= 100) {
+        p -= 2;
+        std::memcpy(p, digit_pairs + 2 * (integer % 100), 2);
+        integer /= 100;
+    }
+    if (integer >= 10) {
+        p -= 2;
+        std::memcpy(p, digit_pairs + 2 * integer, 2);
+    } else {
+        *--p = static_cast<char>('0' + integer);
+    }
+    k += length;
     out[k++] = '.';
     out[k++] = static_cast<char>('0' + part / 100);
-    out[k++] = static_cast<char>('0' + part / 10 % 10);
-    out[k++] = static_cast<char>('0' + part % 10);
-    return k;
+    std::memcpy(out + k, digit_pairs + 2 * (part % 100), 2);
+    return k + 2;
 }
 
 }  // namespace
@@ -204,8 +241,16 @@ std::size_t write_f53_integers(double value, char* out)
 std::size_t write_f53(double value, char* out)
 {
     const double size = std::fabs(value);
-    if (size >= 1e-3 && size < 1e15)
+    if (size >= shortcut_from && size < shortcut_to)
         return write_f53_integers(value, out);
+    if (size < rounds_to_zero) {
+        // A negative value keeps its minus, a negative zero has none.
+        std::size_t n = 0;
+        if (value < 0)
+            out[n++] = '-';
+        std::memcpy(out + n, "0.000", 5);
+        return n + 5;
+    }
     return write_f53_the_long_way(value, out);
 }
 

@@ -1,6 +1,9 @@
 // The number reader and writers, and the point-file reader, over bytes.
 #include "files/number.h"
 #include "files/pointfile.h"
+#include "geometry/geometry.h"
+#include "solver/place.h"
+#include "solver/question.h"
 
 #include "utf16.h"
 
@@ -391,6 +394,105 @@ TEST(WriteF53, ShortcutAgreesWithTheLongWay)
         values.push_back(std::nextafter(v, HUGE_VAL));
         values.push_back(std::nextafter(v, -HUGE_VAL));
     }
+    char fast[number_text_max], slow[number_text_max];
+    for (double v : values) {
+        const std::string a(fast, write_f53(v, fast)), b(slow, write_f53_the_long_way(v, slow));
+        ASSERT_EQ(a, b) << std::hexfloat << v;
+    }
+}
+
+// The numbers of the stations benchmark, as bench/stations_bench.cpp makes
+// them: its subject points near the curve and spread over the domain, and
+// the station, offset and foot of every foot of the first of them.
+std::vector<double> benchmark_numbers()
+{
+    constexpr double a = 100;
+    constexpr int points = 1000000, placed = 50000;
+    std::vector<double> out;
+    std::uint64_t state = 12;
+    const auto uniform = [&state](double lo, double hi) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    const Clothoid curve = make_clothoid(pose(read_points("hp1 0 0\r\nhp2 0 1000\r\n"), a).q);
+    for (int i = 0; i < points; ++i) {
+        const Cloth p = clothoid(a, uniform(1, 170), Cloth{});
+        const double d = uniform(-0.5, 0.5) * std::fmin(p.r, 200);
+        const double near_y = (p.y + d * std::cos(p.t)) * 1000, near_x = (p.x - d * std::sin(p.t)) * 1000;
+        const double spread_y = uniform(-100000, 400000), spread_x = uniform(-50000, 250000);
+        out.insert(out.end(), {near_y, near_x, spread_y, spread_x});
+        if (i >= placed)
+            continue;
+        // The run reads the points as the file writes them, with three decimals.
+        for (const auto& [y, x] : {std::pair{near_y, near_x}, std::pair{spread_y, spread_x}}) {
+            char text[number_text_max];
+            const double sy = read_number(std::string_view(text, write_f53(y, text)));
+            const double sx = read_number(std::string_view(text, write_f53(x, text)));
+            const Placed found = place(curve, sx, sy);
+            for (int f = 0; f < found.count; ++f)
+                out.insert(out.end(), {found.feet[f].l, found.feet[f].offset, -found.feet[f].offset,
+                                       found.feet[f].y, found.feet[f].x});
+        }
+    }
+    return out;
+}
+
+// Doubles at the points where the two roundings decide: a 5 in the 17th
+// significant digit, the half of a thousandth, carries into a new digit, the
+// shortcut's ends; each with its neighbours a few steps either side, both signs.
+std::vector<double> rounding_points()
+{
+    std::vector<double> seeds = {0, 4e-4, 5e-4, 1e-3, 1e12, 1e15, 0.0004999999999999999, 0.00049999999999999995};
+    double power = 1;
+    for (int digits = 0; digits <= 15; ++digits, power *= 10) {
+        // 9.9995, 99.9995, ...: a carry through every digit.
+        seeds.insert(seeds.end(), {power - 0.0005, power - 0.0000005, power});
+    }
+    std::uint64_t state = 777;
+    const auto sixteen_digits = [&state]() {
+        return static_cast<unsigned long long>(1000000000000000u + next_random(state) % 9000000000000000u);
+    };
+    char text[64];
+    for (int i = 0; i < 20000; ++i) {
+        // 16 significant digits and a 5 after them (or 4999), at every order from 1e-5 to 1e14.
+        const int order = static_cast<int>(next_random(state) % 20) - 5;
+        std::snprintf(text, sizeof text, "%llu5e%d", sixteen_digits(), order - 16);
+        seeds.push_back(read_number(text));
+        std::snprintf(text, sizeof text, "%llu4999e%d", sixteen_digits(), order - 19);
+        seeds.push_back(read_number(text));
+        // A thousandth and a half, with a whole part of 0 to 15 digits.
+        std::snprintf(text, sizeof text, "%llu.%03u5", sixteen_digits() / (1ull << (next_random(state) % 54)),
+                      static_cast<unsigned>(next_random(state) % 1000));
+        seeds.push_back(read_number(text));
+    }
+    std::vector<double> values;
+    for (double seed : seeds) {
+        double up = seed, down = seed;
+        for (int step = 0; step < 4; ++step) {
+            values.insert(values.end(), {up, -up, down, -down});
+            up = std::nextafter(up, HUGE_VAL);
+            down = std::nextafter(down, -HUGE_VAL);
+        }
+    }
+    return values;
+}
+
+// write_f53 against its long way on every number of the stations benchmark,
+// on the rounding points, and on doubles of every size: random bits, so that
+// every exponent from the subnormals to the largest comes up.
+TEST(WriteF53, ShortcutAgreesWithTheLongWayEverywhere)
+{
+    std::vector<double> values = benchmark_numbers();
+    const std::vector<double> points = rounding_points();
+    values.insert(values.end(), points.begin(), points.end());
+    std::uint64_t state = 31;
+    for (int i = 0; i < 300000; ++i) {
+        const std::uint64_t bits = next_random(state);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+    }
+    values.insert(values.end(), {HUGE_VAL, -HUGE_VAL, NAN, DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, 5e-324, -0.0});
     char fast[number_text_max], slow[number_text_max];
     for (double v : values) {
         const std::string a(fast, write_f53(v, fast)), b(slow, write_f53_the_long_way(v, slow));
