@@ -83,6 +83,31 @@ struct Entry {
 // Which foot a segment goes to: the run's own (or the nearest), or another.
 enum class FootShown { reached, other };
 
+// The station labels of feet that stand on one spot with the same text are
+// one label.
+struct Seen {
+    std::set<std::string> keys;
+    bool first(const std::string& text, double x, double y)
+    {
+        char key[64];
+        std::snprintf(key, sizeof key, "@%.0f,%.0f", x, y);
+        return keys.insert(text + key).second;
+    }
+};
+
+// What a shot's labels need, in the picture's pixels: the point with its
+// name and, when the run gave no foot, its reason; and each foot's station,
+// main for the foot the run answers with.
+struct PointLabel {
+    double x, y;
+    std::string name;
+    const char* reason;  // nullptr when answered
+};
+struct FootLabel {
+    double x, y, station;
+    bool main;
+};
+
 class Canvas {
 protected:
     // World point (file units) -> picture coordinates: relative to the
@@ -284,6 +309,47 @@ protected:
         for (const Wanted& l : group)
             label(l.x, l.y, l.r, l.size, l.cls, l.text, true, l.kind);
         group.clear();
+    }
+    // The shots' labels, by rank: with few points the stations of the feet
+    // the run answers with first, then the names, then what between places
+    // (the curve's own labels); with many points the names first. Then the
+    // reasons, then the other feet's stations.
+    void label_shots(const std::vector<PointLabel>& points, const std::vector<FootLabel>& feet, bool many,
+                     const std::function<void()>& between)
+    {
+        const double foot_r = many ? 1.5 : 3, point_r = many ? 1.5 : 3.5;
+        std::vector<Wanted> group;
+        const auto names = [&] {
+            for (const PointLabel& p : points)
+                if (!p.name.empty())
+                    group.push_back(Wanted{p.x, p.y, point_r, name_px, "name", p.name, point_mark});
+            label_group(group);
+        };
+        if (many)
+            names();
+        Seen seen;
+        char station[number_text_max];
+        const auto stations = [&](bool main) {
+            for (const FootLabel& f : feet) {
+                if (f.main != main)
+                    continue;
+                const std::string text(station, write_f53(f.station, station));
+                if (seen.first(text, f.x, f.y))
+                    group.push_back(Wanted{f.x, f.y, foot_r, station_px, main ? "station" : "station other", text, foot_mark});
+            }
+            label_group(group);
+        };
+        stations(true);
+        if (!many) {
+            names();
+            if (between)
+                between();
+        }
+        for (const PointLabel& p : points)
+            if (p.reason != nullptr)
+                group.push_back(Wanted{p.x, p.y, point_r, small_px, "reason", p.reason, point_mark});
+        label_group(group);
+        stations(false);
     }
     // The same at the first of several anchors where it fits.
     bool label_along(const std::vector<std::pair<double, double>>& anchors, double size, const std::string& cls,
@@ -624,18 +690,6 @@ protected:
     long long left_out_ = 0;
 };
 
-// The station labels of feet that stand on one spot with the same text are
-// one label.
-struct Seen {
-    std::set<std::string> keys;
-    bool first(const std::string& text, double x, double y)
-    {
-        char key[64];
-        std::snprintf(key, sizeof key, "@%.0f,%.0f", x, y);
-        return keys.insert(text + key).second;
-    }
-};
-
 class ClothoidSvg : public Canvas {
 public:
     ClothoidSvg(const Picture& p, FrameKind ground) : p_(p), q_(p.clothoid.base), ground_(ground)
@@ -869,49 +923,21 @@ void ClothoidSvg::shots(bool markers)
 
 void ClothoidSvg::shot_labels()
 {
-    const double foot_r = many_ ? 1.5 : 3, point_r = many_ ? 1.5 : 3.5;
-    // With few points the stations of the run's own feet first, what the
-    // run answers, then the names; with many the names first. Then the
-    // reasons and the other feet's stations.
-    std::vector<Wanted> group;
-    const auto names = [&] {
-        for (const Shot& s : p_.shots)
-            if (in_reach(s) && !s.name.empty())
-                group.push_back(
-                    Wanted{X(u(s.sx)), Y(v(s.sy)), point_r, name_px, "name", name_as_utf8(s.name), point_mark});
-        label_group(group);
-    };
-    if (many_)
-        names();
-    Seen seen;
-    char station[number_text_max];
-    const auto stations = [&](bool reached) {
-        for (const Shot& s : p_.shots) {
-            if (!in_reach(s))
-                continue;
-            for (int f = 0; f < s.placed.count; ++f) {
-                const PlacedFoot& foot = s.placed.feet[f];
-                if ((f == s.placed.reached) != reached)
-                    continue;
-                const double x = X(u(foot.x)), y = Y(v(foot.y));
-                const std::string text(station, write_f53(foot.l, station));
-                if (seen.first(text, x, y))
-                    group.push_back(Wanted{x, y, foot_r, station_px, reached ? "station" : "station other", text, foot_mark});
-            }
-        }
-        label_group(group);
-    };
-    stations(true);
-    if (!many_)
-        names();
-    if (!many_)
+    std::vector<PointLabel> points;
+    std::vector<FootLabel> feet;
+    for (const Shot& s : p_.shots) {
+        if (!in_reach(s))
+            continue;
+        const Placed& pl = s.placed;
+        points.push_back(PointLabel{X(u(s.sx)), Y(v(s.sy)), name_as_utf8(s.name),
+                                    pl.reached < 0 ? status_word(pl.reason) : nullptr});
+        for (int f = 0; f < pl.count; ++f)
+            feet.push_back(FootLabel{X(u(pl.feet[f].x)), Y(v(pl.feet[f].y)), pl.feet[f].l, f == pl.reached});
+    }
+    label_shots(points, feet, many_, [this] {
         for (const auto& place : later_)
             place();
-    for (const Shot& s : p_.shots)
-        if (in_reach(s) && s.placed.reached < 0)
-            group.push_back(Wanted{X(u(s.sx)), Y(v(s.sy)), point_r, small_px, "reason", status_word(s.placed.reason), point_mark});
-    label_group(group);
-    stations(false);
+    });
 }
 
 void ClothoidSvg::legend()
@@ -1226,41 +1252,16 @@ void AlignmentSvg::shots(bool markers)
 
 void AlignmentSvg::shot_labels()
 {
-    const double foot_r = many_ ? 1.5 : 3, point_r = many_ ? 1.5 : 3.5;
-    // As in the clothoid's picture: with few points the nearest feet's
-    // stations first, with many the names.
-    std::vector<Wanted> group;
-    const auto names = [&] {
-        for (const Shot& s : p_.shots)
-            if (shown(s) && !s.name.empty())
-                group.push_back(
-                    Wanted{X(u(s.sx)), Y(v(s.sy)), point_r, name_px, "name", name_as_utf8(s.name), point_mark});
-        label_group(group);
-    };
-    if (many_)
-        names();
-    Seen seen;
-    char station[number_text_max];
-    const auto stations = [&](bool nearest) {
-        for (const Shot& s : p_.shots)
-            for (const GroundFoot& f : s.ground) {
-                if (f.nearest != nearest || !shown(s))
-                    continue;
-                const double x = X(u(f.x)), y = Y(v(f.y));
-                const std::string text(station, write_f53(f.station, station));
-                if (seen.first(text, x, y))
-                    group.push_back(Wanted{x, y, foot_r, station_px, nearest ? "station" : "station other", text, foot_mark});
-            }
-        label_group(group);
-    };
-    stations(true);
-    if (!many_)
-        names();
-    for (const Shot& s : p_.shots)
-        if (shown(s) && s.status != nullptr)
-            group.push_back(Wanted{X(u(s.sx)), Y(v(s.sy)), point_r, small_px, "reason", s.status, point_mark});
-    label_group(group);
-    stations(false);
+    std::vector<PointLabel> points;
+    std::vector<FootLabel> feet;
+    for (const Shot& s : p_.shots) {
+        if (!shown(s))
+            continue;
+        points.push_back(PointLabel{X(u(s.sx)), Y(v(s.sy)), name_as_utf8(s.name), s.status});
+        for (const GroundFoot& f : s.ground)
+            feet.push_back(FootLabel{X(u(f.x)), Y(v(f.y)), f.station, f.nearest});
+    }
+    label_shots(points, feet, many_, nullptr);
 }
 
 std::string AlignmentSvg::title_text() const
