@@ -123,12 +123,63 @@ double magnitude(Decimal& d)
 
 namespace {
 
+// Up to 19 digits fit 64 bits (10^19 - 1 < 2^64).
+constexpr int short_digits = 19;
+// Integers up to 2^53 and powers of ten up to 10^22 (5^22 < 2^53) are exact
+// doubles.
+constexpr std::uint64_t exact_integer = std::uint64_t{1} << 53;
+constexpr int exact_power = 22;
+constexpr double exact_powers_of_ten[exact_power + 1] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+static_assert(short_digits <= exact_power, "decimals, being among the digits, are an exact power");
+
+// The commonest case, [-]digits[.digits] with no exponent, where the digits
+// as an integer are an exact double and so is 10^decimals: one division then
+// rounds correctly, as from_chars does, and the value is 0 or normal. false
+// for anything else, which read_plain or the long way read. end: where the
+// number stops.
+bool read_short(std::string_view s, double& value, std::size_t& end)
+{
+    std::size_t i = 0;
+    const bool minus = !s.empty() && s[0] == '-';
+    if (minus)
+        ++i;
+    std::uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (is_digit(c)) {
+            if (++count > short_digits)
+                return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            decimals += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (count == 0 || digits > exact_integer)
+        return false;
+    // An exponent, or a D or a plus that the long way reads or refuses.
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D' || s[i] == '+'))
+        return false;
+    const double v = static_cast<double>(digits) / exact_powers_of_ten[decimals];
+    value = minus && digits != 0 ? -v : v;  // -0 reads 0
+    end = i;
+    return true;
+}
+
 // The common case: [-]digits[.digits][(e|E)[sign]digits], which from_chars
 // reads with the same correct rounding. Anything else (a plus sign, white
 // space, a D exponent, a bare exponent letter, a value out of the normal
 // range) goes the long way. end: where the number stops.
 bool read_plain(std::string_view s, double& value, std::size_t& end)
 {
+    if (read_short(s, value, end))
+        return true;
     std::size_t i = 0;
     if (i < s.size() && s[i] == '-')
         ++i;

@@ -401,40 +401,48 @@ TEST(WriteF53, ShortcutAgreesWithTheLongWay)
     }
 }
 
+// A coordinate as the stations benchmark's files write it.
+std::string benchmark_text(double v)
+{
+    char text[number_text_max];
+    return std::string(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%.3f", v)));
+}
+
 // The numbers of the stations benchmark, as bench/stations_bench.cpp makes
 // them: its subject points near the curve and spread over the domain, and
 // the station, offset and foot of every foot of the first of them.
-std::vector<double> benchmark_numbers()
+const std::vector<double>& benchmark_numbers()
 {
-    constexpr double a = 100;
-    constexpr int points = 1000000, placed = 50000;
-    std::vector<double> out;
-    std::uint64_t state = 12;
-    const auto uniform = [&state](double lo, double hi) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
-    };
-    const Clothoid curve = make_clothoid(pose(read_points("hp1 0 0\r\nhp2 0 1000\r\n"), a).q);
-    for (int i = 0; i < points; ++i) {
-        const Cloth p = clothoid(a, uniform(1, 170), Cloth{});
-        const double d = uniform(-0.5, 0.5) * std::fmin(p.r, 200);
-        const double near_y = (p.y + d * std::cos(p.t)) * 1000, near_x = (p.x - d * std::sin(p.t)) * 1000;
-        const double spread_y = uniform(-100000, 400000), spread_x = uniform(-50000, 250000);
-        out.insert(out.end(), {near_y, near_x, spread_y, spread_x});
-        if (i >= placed)
-            continue;
-        // The run reads the points as the file writes them, with three decimals.
-        for (const auto& [y, x] : {std::pair{near_y, near_x}, std::pair{spread_y, spread_x}}) {
-            char text[number_text_max];
-            const double sy = read_number(std::string_view(text, write_f53(y, text)));
-            const double sx = read_number(std::string_view(text, write_f53(x, text)));
-            const Placed found = place(curve, sx, sy);
-            for (int f = 0; f < found.count; ++f)
-                out.insert(out.end(), {found.feet[f].l, found.feet[f].offset, -found.feet[f].offset,
-                                       found.feet[f].y, found.feet[f].x});
+    static const std::vector<double> numbers = [] {
+        constexpr double a = 100;
+        constexpr int points = 1000000, placed = 50000;
+        std::vector<double> out;
+        std::uint64_t state = 12;
+        const auto uniform = [&state](double lo, double hi) {
+            state = state * 6364136223846793005u + 1442695040888963407u;
+            return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
+        };
+        const Clothoid curve = make_clothoid(pose(read_points("hp1 0 0\r\nhp2 0 1000\r\n"), a).q);
+        for (int i = 0; i < points; ++i) {
+            const Cloth p = clothoid(a, uniform(1, 170), Cloth{});
+            const double d = uniform(-0.5, 0.5) * std::fmin(p.r, 200);
+            const double near_y = (p.y + d * std::cos(p.t)) * 1000, near_x = (p.x - d * std::sin(p.t)) * 1000;
+            const double spread_y = uniform(-100000, 400000), spread_x = uniform(-50000, 250000);
+            out.insert(out.end(), {near_y, near_x, spread_y, spread_x});
+            if (i >= placed)
+                continue;
+            // The run reads the points as the benchmark's file holds them.
+            for (const auto& [y, x] : {std::pair{near_y, near_x}, std::pair{spread_y, spread_x}}) {
+                const double sy = read_number(benchmark_text(y)), sx = read_number(benchmark_text(x));
+                const Placed found = place(curve, sx, sy);
+                for (int f = 0; f < found.count; ++f)
+                    out.insert(out.end(), {found.feet[f].l, found.feet[f].offset, -found.feet[f].offset,
+                                           found.feet[f].y, found.feet[f].x});
+            }
         }
-    }
-    return out;
+        return out;
+    }();
+    return numbers;
 }
 
 // Doubles at the points where the two roundings decide: a 5 in the 17th
@@ -521,6 +529,46 @@ TEST(ReadNumber, ShortcutAgreesWithTheLongWay)
         const std::optional<double> whole = read_whole_number(text);
         ASSERT_TRUE(whole.has_value()) << text;
         ASSERT_EQ(*whole, read_number_the_long_way(text)) << text;
+    }
+}
+
+// The reader's shortcuts against its long way at the edges of the short
+// form: 2^53 and 19 digits, 22 decimals, the point at every place, a sign,
+// and what may follow a number; and on the stations benchmark's texts.
+TEST(ReadNumber, ShortFormAgreesWithTheLongWay)
+{
+    // Enough for every size of coordinate and foot the benchmark writes.
+    constexpr std::size_t benchmark_texts_read = 500000;
+    const std::vector<std::string> digit_strings = {
+        "9007199254740991", "9007199254740992", "9007199254740993", "9007199254740994",
+        "9999999999999999999", "10000000000000000000", "1000000000000000000", "0000000000000000001",
+        "18446744073709551615", "1", "0", "00", "1234567890123456789012", "5"};
+    const std::vector<std::string> after = {"", "abc", ".5", ",1", "e5", "E-3", "d2", "D", "+1", " ", "-"};
+    std::vector<std::string> texts;
+    for (const std::string& digits : digit_strings)
+        for (std::size_t point = 0; point <= digits.size() + 1; ++point)
+            for (const char* sign : {"", "-", "+"})
+                for (const std::string& tail : after) {
+                    std::string text = sign + (point > digits.size() ? digits
+                                                                     : digits.substr(0, point) + "." + digits.substr(point));
+                    texts.push_back(text + tail);
+                }
+    // 22 and 23 decimals, and the same with leading zeros.
+    for (int decimals : {21, 22, 23})
+        for (const std::string lead : {"0.", "12.", "-0.000"})
+            texts.push_back(lead + std::string(static_cast<std::size_t>(decimals - 1), '0') + "7");
+    // The texts of the benchmark's first points, and of their feet.
+    const std::vector<double>& numbers = benchmark_numbers();
+    for (std::size_t i = 0; i < numbers.size() && i < benchmark_texts_read; ++i)
+        texts.push_back(benchmark_text(numbers[i]));
+    for (const std::string& text : texts) {
+        const double fast = read_number(text), slow = read_number_the_long_way(text);
+        ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << text << ": " << fast << " against " << slow;
+    }
+    for (const std::string& digits : digit_strings) {
+        const std::optional<double> whole = read_whole_number("-" + digits.substr(0, 1) + "." + digits.substr(1));
+        ASSERT_TRUE(whole.has_value()) << digits;
+        ASSERT_EQ(*whole, read_number_the_long_way("-" + digits.substr(0, 1) + "." + digits.substr(1))) << digits;
     }
 }
 
