@@ -42,6 +42,9 @@ void add_header(std::string& out, const RowStyle& style);
 // input wrote them.
 void add_point_rows(std::string& out, const RowStyle& style, std::string_view name,
                     std::string_view y, std::string_view x, const Placed& placed);
+// The same, a piece at a time: the reference for the tests.
+void add_point_rows_the_long_way(std::string& out, const RowStyle& style, std::string_view name,
+                                 std::string_view y, std::string_view x, const Placed& placed);
 
 // The row of a line that is not a subject point; its number stands in name.
 void add_bad_line_row(std::string& out, const RowStyle& style, long long line_number);

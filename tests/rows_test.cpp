@@ -1,0 +1,160 @@
+// The stations run's rows: the row put together at once against the row
+// written a piece at a time, over every style, and pinned bytes.
+#include "runs/rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace foot;
+
+std::uint64_t next_random(std::uint64_t& state)
+{
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state;
+}
+
+// Every combination of the style's choices.
+std::vector<RowStyle> every_style()
+{
+    std::vector<RowStyle> styles;
+    for (Numbers numbers : {Numbers::three_decimals, Numbers::exact})
+        for (Rows rows : {Rows::one_per_point, Rows::one_per_foot})
+            for (char delimiter : {',', ';', '\t'})
+                for (DecimalMark decimal : {DecimalMark::point, DecimalMark::comma})
+                    for (LineEnds ends : {LineEnds::lf, LineEnds::crlf})
+                        for (FrameKind frame : {FrameKind::math, FrameKind::survey})
+                            for (double start : {0.0, 1000.0005}) {
+                                RowStyle s;
+                                s.numbers = numbers;
+                                s.rows = rows;
+                                s.delimiter = delimiter;
+                                s.decimal = decimal;
+                                s.line_ends = ends;
+                                s.frame = frame;
+                                s.start_station = start;
+                                styles.push_back(s);
+                            }
+    return styles;
+}
+
+// Numbers of every kind a foot may hold: survey sizes, halves of a
+// thousandth, values that round to zero either side, huge ones, and none.
+double some_number(std::uint64_t& state)
+{
+    const double kinds[] = {28.148,  -133.6274, 100491.8065, 0.0005, -0.0004, -0.0,
+                            1e20,    -1e-300,   HUGE_VAL,    NAN,    9.9995,  123456789.0125};
+    const std::uint64_t r = next_random(state);
+    if (r % 3 == 0)
+        return kinds[(r >> 8) % (sizeof kinds / sizeof kinds[0])];
+    const double unit = static_cast<double>(next_random(state) >> 11) / 9007199254740992.0 - 0.5;
+    return unit * std::pow(10.0, static_cast<double>((r >> 8) % 12));
+}
+
+Placed some_placed(std::uint64_t& state)
+{
+    Placed p{};
+    const Reason reasons[] = {Reason::answer, Reason::start_normal, Reason::behind, Reason::first_past_right_angle,
+                              Reason::no_rest, Reason::not_finite};
+    p.reason = reasons[next_random(state) % (sizeof reasons / sizeof reasons[0])];
+    p.count = static_cast<int>(next_random(state) % (max_placed + 1));
+    for (int i = 0; i < p.count; ++i)
+        p.feet[i] = PlacedFoot{some_number(state), some_number(state), some_number(state), some_number(state)};
+    p.reached = p.count == 0 ? -1 : static_cast<int>(next_random(state) % static_cast<unsigned>(p.count + 1)) - 1;
+    p.nearest = p.count == 0 ? -1 : static_cast<int>(next_random(state) % static_cast<unsigned>(p.count + 1)) - 1;
+    return p;
+}
+
+// Names and coordinates at the edges of the short copies and of the row's
+// room, and names that are quoted or converted.
+const std::vector<std::string>& texts()
+{
+    static const std::vector<std::string> all = {
+        "", "P", "P1", "P12", "P123", "P12345", "P123456", "P1234567", "P123456789abcdef", "P123456789abcdefg",
+        "100491.806", "-32774.2431", "P 1", " P1", "P1\t", "a,b", "a;b", "a\tb", "q\"uote", "two\nlines",
+        "cr\rhere", "\x82\xA0\x82\xA2", "\xE7\x82\xB9", std::string(300, '7'), std::string(700, 'n')};
+    return all;
+}
+
+TEST(PointRows, PutTogetherAsThePiecesWriteThem)
+{
+    std::uint64_t state = 2024;
+    const std::vector<std::string>& t = texts();
+    for (const RowStyle& style : every_style()) {
+        for (int i = 0; i < 300; ++i) {
+            const std::string& name = t[next_random(state) % t.size()];
+            const std::string& y = t[next_random(state) % t.size()];
+            const std::string& x = t[next_random(state) % t.size()];
+            const Placed placed = some_placed(state);
+            std::string fast = "before\n", slow = fast;
+            add_point_rows(fast, style, name, y, x, placed);
+            add_point_rows_the_long_way(slow, style, name, y, x, placed);
+            ASSERT_EQ(fast, slow) << "name " << name.size() << " bytes, y " << y.size() << ", x " << x.size();
+        }
+    }
+}
+
+struct PinnedRow {
+    const char* name;
+    RowStyle style;
+    Placed placed;
+    std::string row;
+};
+
+void PrintTo(const PinnedRow& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PointRow : public testing::TestWithParam<PinnedRow> {};
+
+TEST_P(PointRow, Pinned)
+{
+    const PinnedRow& c = GetParam();
+    std::string out;
+    add_point_rows(out, c.style, "P1", "5000", "30000.5", c.placed);
+    EXPECT_EQ(out, c.row);
+}
+
+RowStyle styled(Numbers numbers, Rows rows, char delimiter, DecimalMark decimal, LineEnds ends, FrameKind frame)
+{
+    RowStyle s;
+    s.numbers = numbers;
+    s.rows = rows;
+    s.delimiter = delimiter;
+    s.decimal = decimal;
+    s.line_ends = ends;
+    s.frame = frame;
+    return s;
+}
+
+const Placed two_feet{Reason::answer, 2,
+                      {PlacedFoot{.l = 12.3455, .x = 9.9995, .y = 100491.8065, .offset = -0.0004},
+                       PlacedFoot{.l = 1e20, .x = 7, .y = -0.0005, .offset = 2.5}},
+                      1, 0};
+const Placed no_foot{Reason::behind, 0, {}, -1, -1};
+
+INSTANTIATE_TEST_SUITE_P(Styles, PointRow, testing::Values(
+    PinnedRow{"three_decimals", RowStyle{}, two_feet, "P1,5000,30000.5,100000000000000000000.000,2.500,-0.001,7.000,2,answer\n"},
+    PinnedRow{"every_foot", styled(Numbers::three_decimals, Rows::one_per_foot, ',', DecimalMark::point, LineEnds::lf,
+                                   FrameKind::math),
+              two_feet,
+              "P1,5000,30000.5,12.346,0.000,100491.807,9.999,2,answer,0\n"
+              "P1,5000,30000.5,100000000000000000000.000,2.500,-0.001,7.000,2,answer,1\n"},
+    PinnedRow{"european_survey_crlf", styled(Numbers::three_decimals, Rows::one_per_point, ';', DecimalMark::comma,
+                                             LineEnds::crlf, FrameKind::survey),
+              two_feet, "P1;5000;30000.5;100000000000000000000,000;-2,500;-0,001;7,000;2;answer\r\n"},
+    PinnedRow{"exact_tabs", styled(Numbers::exact, Rows::one_per_point, '\t', DecimalMark::point, LineEnds::lf,
+                                   FrameKind::math),
+              two_feet, "P1\t5000\t30000.5\t1e+20\t2.5\t-5e-04\t7\t2\tanswer\n"},
+    PinnedRow{"no_foot", styled(Numbers::three_decimals, Rows::one_per_foot, ',', DecimalMark::point, LineEnds::lf,
+                                FrameKind::math),
+              no_foot, "P1,5000,30000.5,,,,,0,behind,0\n"}),
+    [](const testing::TestParamInfo<PinnedRow>& info) { return info.param.name; });
+
+}  // namespace
