@@ -27,72 +27,16 @@ struct Shared {
     bool picture;  // keep the points for a picture
 };
 
-// Points wait here to be placed side by side (place_many); a bad line's row
-// and the piece's end place them first, so that rows keep the input's order.
-class Waiting {
-public:
-    explicit Waiting(const Shared& s) : s_(s) {}
-
-    void add(Done& done, const SubjectLine& subject)
-    {
-        done_ = &done;
-        Slot& slot = slots_[count_];
-        slot.name.assign(subject.name);  // the name may stand in the reader's scratch
-        slot.y_text = subject.y_text;
-        slot.x_text = subject.x_text;
-        sx_[count_] = subject.x;
-        sy_[count_] = subject.y;
-        if (++count_ == size)
-            place_into(done.rows, done);
-    }
-
-    // Rows of the waiting points into out; their shots, if any, into the
-    // piece's Done, which out belongs to.
-    void place_into(std::string& out)
-    {
-        if (count_ > 0)
-            place_into(out, *done_);
-    }
-
-    void place_into(std::string& out, Done& done)
-    {
-        place_many(s_.clothoid, sx_, sy_, placed_, count_);
-        for (int i = 0; i < count_; ++i) {
-            const Slot& slot = slots_[i];
-            add_point_rows(out, s_.style, slot.name, slot.y_text, slot.x_text, placed_[i]);
-            if (s_.picture)
-                done.shots.push_back(Shot{slot.name, sx_[i], sy_[i], placed_[i]});
-        }
-        count_ = 0;
-    }
-
-private:
-    // Enough points that the verdicts' lanes stay full most of the time.
-    static constexpr int size = 64;
-    struct Slot {
-        std::string name;
-        std::string_view y_text, x_text;  // in the piece's own text
-    };
-    const Shared& s_;
-    Done* done_ = nullptr;
-    int count_ = 0;
-    Slot slots_[size];
-    double sx_[size], sy_[size];
-    Placed placed_[size];
-};
-
 Done work_rows(const Shared& s, const Work& w)
 {
-    Waiting waiting(s);
-    Done done = work_lines(
-        w, s.reading,
-        [&s, &waiting](std::string& out, long long line) {
-            waiting.place_into(out);
-            add_bad_line_row(out, s.style, line);
-        },
-        [&waiting](Done& done, const SubjectLine& subject) { waiting.add(done, subject); });
-    waiting.place_into(done.rows, done);
-    return done;
+    return work_lines(
+        w, s.reading, [&s](std::string& out, long long line) { add_bad_line_row(out, s.style, line); },
+        [&s](Done& done, const SubjectLine& subject) {
+            const Placed placed = place(s.clothoid, subject.x, subject.y);
+            add_point_rows(done.rows, s.style, subject.name, subject.y_text, subject.x_text, placed);
+            if (s.picture)
+                done.shots.push_back(Shot{std::string(subject.name), subject.x, subject.y, placed});
+        });
 }
 
 }  // namespace

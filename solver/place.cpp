@@ -114,19 +114,20 @@ bool finite(const PlacedFoot& f)
     return std::isfinite(f.l) && std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.offset);
 }
 
+}  // namespace
 
-Question question_of(const Clothoid& c, double sx, double sy)
+Clothoid make_clothoid(const Question& base)
+{
+    const double lr = right_angle_length(base.a);
+    return Clothoid{base, frame(base.angle), lr, feet_arc(base.a, lr)};
+}
+
+Placed place(const Clothoid& c, double sx, double sy)
 {
     Question q = c.base;
     q.sx = sx;
     q.sy = sy;
-    return q;
-}
-
-// Every foot of the question q, the solver's verdict on it given.
-Placed place_solved(const Clothoid& c, const Question& q, const Foot& solved)
-{
-    const double sx = q.sx, sy = q.sy;
+    const Foot solved = solve(q, c.main_tangent);
     Placed placed{solved.reason, 0, {}, -1, -1};
 
     // The point in the clothoid's own frame, unit of A, as the solver takes it.
@@ -203,36 +204,6 @@ Placed place_solved(const Clothoid& c, const Question& q, const Foot& solved)
             || std::fabs(placed.feet[i].offset) < std::fabs(placed.feet[placed.nearest].offset))
             placed.nearest = i;
     return placed;
-}
-
-}  // namespace
-
-Clothoid make_clothoid(const Question& base)
-{
-    const double lr = right_angle_length(base.a);
-    return Clothoid{base, frame(base.angle), lr, feet_arc(base.a, lr)};
-}
-
-Placed place(const Clothoid& c, double sx, double sy)
-{
-    const Question q = question_of(c, sx, sy);
-    return place_solved(c, q, solve(q, c.main_tangent));
-}
-
-void place_many(const Clothoid& c, const double* sx, const double* sy, Placed* placed, int n)
-{
-    // A block at a time: the verdicts side by side, then each point's feet.
-    constexpr int block = 64;
-    Question questions[block];
-    Foot solved[block];
-    for (int first = 0; first < n; first += block) {
-        const int count = n - first < block ? n - first : block;
-        for (int i = 0; i < count; ++i)
-            questions[i] = question_of(c, sx[first + i], sy[first + i]);
-        solve_many(questions, count, c.main_tangent, solved);
-        for (int i = 0; i < count; ++i)
-            placed[first + i] = place_solved(c, questions[i], solved[i]);
-    }
 }
 
 const char* status_word(Reason reason)

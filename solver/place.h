@@ -43,9 +43,6 @@ struct Placed {
 };
 
 Placed place(const Clothoid& clothoid, double sx, double sy);
-// Points i < n into placed[i], as place places each; their verdicts are
-// solved side by side (solve_many), which is faster and gives the same bits.
-void place_many(const Clothoid& clothoid, const double* sx, const double* sy, Placed* placed, int n);
 
 // How the file's coordinates lie on the ground: +y a right angle
 // counter-clockwise from +x (math), or x north and y east (survey), where +y

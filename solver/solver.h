@@ -56,10 +56,6 @@ Foot solve(const Question& q);
 // The same with the main tangent's frame computed once for many subject points.
 Foot solve(const Question& q, const Frame& main_tangent);
 
-// Questions i < n solved into feet[i], several side by side on this thread
-// so that their clothoid series overlap; each foot has the bits of solve's.
-void solve_many(const Question* questions, int n, const Frame& main_tangent, Foot* feet);
-
 // Passes after which an iteration that has not ended is refused.
 inline constexpr int pass_limit = 10000;
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -204,46 +203,6 @@ TEST(Solve, OneFrameForManyPoints)
         EXPECT_EQ(once.x, afresh.x);
         EXPECT_EQ(once.y, afresh.y);
         EXPECT_EQ(once.l, afresh.l);
-    }
-}
-
-bool same_bits(const Foot& a, const Foot& b)
-{
-    return a.reason == b.reason && a.passes == b.passes && std::memcmp(&a.x, &b.x, sizeof a.x) == 0
-           && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 && std::memcmp(&a.l, &b.l, sizeof a.l) == 0
-           && std::memcmp(&a.across, &b.across, sizeof a.across) == 0;
-}
-
-// Questions solved side by side give each the bits of its own solve, however
-// many share a call: every reason (the pins have them all), lanes that end
-// at the first test, after one pass or after many, parameters of every size.
-TEST(Solve, SideBySideGivesTheBitsOfOne)
-{
-    std::vector<Question> questions;
-    for (const SolvePin& pin : solve_pins)
-        questions.push_back(pin.q);
-    questions.push_back(along_x(1e200, 30000, 5000));      // not finite
-    questions.push_back(along_x(60, 9760.37, 184500.11));  // wanders to the pass limit
-    for (int i = 0; i < 3000; ++i) {
-        const double a = 20 + i % 480;
-        questions.push_back(Question{.a = a, .curve = i % 2 ? -1.0 : 1.0, .angle = 0,
-                                     .bpx = 1000.0 * i, .bpy = -500.0 * i,
-                                     .sx = 1000.0 * i + 997 * (i % 211) - 40000,
-                                     .sy = -500.0 * i + 613 * (i % 97) - 30000});
-    }
-    // The frame given is the one both take, whatever angle a pin has.
-    const Frame main_tangent = frame(0);
-    std::vector<Foot> one(questions.size());
-    for (std::size_t i = 0; i < questions.size(); ++i)
-        one[i] = solve(questions[i], main_tangent);
-    for (const int block : {1, 3, 8, 9, 64, static_cast<int>(questions.size())}) {
-        std::vector<Foot> many(questions.size());
-        for (std::size_t first = 0; first < questions.size(); first += block) {
-            const int count = static_cast<int>(std::min<std::size_t>(block, questions.size() - first));
-            solve_many(&questions[first], count, main_tangent, &many[first]);
-        }
-        for (std::size_t i = 0; i < questions.size(); ++i)
-            EXPECT_TRUE(same_bits(many[i], one[i])) << "block " << block << ", question " << i;
     }
 }
 

@@ -15,7 +15,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -301,33 +300,6 @@ TEST(Place, EveryFootAgainstTheScan)
         }
     }
     EXPECT_GT(two, 20);
-}
-
-// Points placed side by side (their verdicts solved together) are placed as
-// one at a time places each, to the bit: near the curve, beyond the centres,
-// behind the start, past the right angle.
-TEST(Place, SideBySideAsOneByOne)
-{
-    foot::generated::Uniform uniform(23);
-    for (const double a : {100.0, -60.0, 2500.0}) {
-        const Clothoid c = make_clothoid(Question{.a = std::fabs(a), .curve = a < 0 ? -1.0 : 1.0, .angle = -0.4,
-                                                  .bpx = 5000, .bpy = 7000, .sx = 0, .sy = 0});
-        std::vector<double> sx, sy;
-        for (int i = 0; i < 700; ++i) {
-            sx.push_back(5000 + uniform(-2, 3) * std::fabs(a) * 1000);
-            sy.push_back(7000 + uniform(-2, 2) * std::fabs(a) * 1000);
-        }
-        std::vector<Placed> many(sx.size());
-        place_many(c, sx.data(), sy.data(), many.data(), static_cast<int>(sx.size()));
-        for (std::size_t i = 0; i < sx.size(); ++i) {
-            const Placed one = place(c, sx[i], sy[i]);
-            ASSERT_EQ(many[i].reason, one.reason) << a << ' ' << i;
-            ASSERT_EQ(many[i].count, one.count) << a << ' ' << i;
-            EXPECT_EQ(many[i].reached, one.reached) << a << ' ' << i;
-            EXPECT_EQ(many[i].nearest, one.nearest) << a << ' ' << i;
-            EXPECT_EQ(std::memcmp(many[i].feet, one.feet, sizeof(PlacedFoot) * one.count), 0) << a << ' ' << i;
-        }
-    }
 }
 
 }  // namespace
