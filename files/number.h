@@ -43,7 +43,7 @@ std::size_t write_f53_the_long_way(double value, char* out);
 std::size_t write_shortest(double value, char* out);
 
 // The six white-space characters of both file formats.
-inline bool is_space(unsigned char c)
+constexpr bool is_space(unsigned char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }

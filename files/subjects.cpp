@@ -2,8 +2,11 @@
 
 #include "files/number.h"
 
+#include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace foot {
@@ -143,19 +146,30 @@ Split each_field(std::string_view s, Delimiter delimiter, Visit visit)
 }
 
 struct Fields {
-    Field f[kept_fields];
-    int count = 0;
+    // The first kept_fields fields, each built when it is set: a line has
+    // three or so, and building all sixteen costs more than splitting it.
+    union Kept {
+        Kept() {}
+        Field field;
+    };
+    Kept kept[kept_fields];
+    int count = 0;  // all the fields, kept or not
     Split split = Split::whole;
+
+    const Field& operator[](int i) const { return kept[i].field; }
+    // The next field: kept while there is room, counted always.
+    void add(const Field& field)
+    {
+        if (count < kept_fields)
+            kept[count].field = field;  // a trivial copy: the member's life starts here
+        ++count;
+    }
 };
 
 Fields split(std::string_view s, Delimiter delimiter)
 {
     Fields out;
-    out.split = each_field(s, delimiter, [&out](const Field& field) {
-        if (out.count < kept_fields)
-            out.f[out.count] = field;
-        ++out.count;
-    });
+    out.split = each_field(s, delimiter, [&out](const Field& field) { out.add(field); });
     return out;
 }
 
@@ -306,7 +320,159 @@ bool is_header(std::string_view line, const Reading& reading)
     return whole == Split::whole && !number;
 }
 
-SubjectLine read_subject_line(std::string_view line, const Reading& reading, std::string& scratch)
+namespace {
+
+// What a byte is to the one-pass splitter: part of a field, white space, a
+// comma, or a byte the long way sees to (a quote, a NUL, a Ctrl-Z).
+enum class Byte : unsigned char { field, blank, comma, long_way };
+
+constexpr std::array<Byte, 256> byte_kinds = [] {
+    std::array<Byte, 256> kinds{};
+    for (int c = 0; c < 256; ++c)
+        kinds[c] = is_space(static_cast<unsigned char>(c)) ? Byte::blank
+                 : c == ','                                ? Byte::comma
+                 : c == '"' || c == 0 || c == ctrl_z       ? Byte::long_way
+                                                           : Byte::field;
+    return kinds;
+}();
+
+Byte kind_of(char c)
+{
+    return byte_kinds[static_cast<unsigned char>(c)];
+}
+
+enum class Plain { blank, split, not_plain };
+
+void keep(Fields& out, std::string_view text)
+{
+    out.add(Field{text, false});
+}
+
+// each_field_any in one pass over a line without a quote, a NUL or a
+// Ctrl-Z, which is all its bytes must be checked for: every byte is looked
+// at once. not_plain at the first such byte.
+Plain split_plain_any(std::string_view s, std::size_t i, Fields& out)
+{
+    const std::size_t n = s.size();
+    for (;;) {
+        const std::size_t start = i;
+        Byte kind = Byte::blank;
+        while (i < n && (kind = kind_of(s[i])) == Byte::field)
+            ++i;
+        if (i < n && kind == Byte::long_way)
+            return Plain::not_plain;
+        keep(out, s.substr(start, i - start));
+        while (i < n && (kind = kind_of(s[i])) == Byte::blank)
+            ++i;
+        if (i == n)
+            return Plain::split;
+        if (kind == Byte::comma) {
+            ++i;
+            while (i < n && kind_of(s[i]) == Byte::blank)
+                ++i;
+            if (i == n) {
+                keep(out, {});  // a comma at the end leaves an empty field
+                return Plain::split;
+            }
+        }
+    }
+}
+
+// each_field_delimited in the same way.
+Plain split_plain_delimited(std::string_view s, char delimiter, Fields& out)
+{
+    const std::size_t n = s.size();
+    const auto skip = [&](std::size_t i) {
+        while (i < n && s[i] != delimiter && kind_of(s[i]) == Byte::blank)
+            ++i;
+        return i;
+    };
+    std::size_t i = skip(0);
+    for (;;) {
+        const std::size_t start = i;
+        for (; i < n && s[i] != delimiter; ++i)
+            if (kind_of(s[i]) == Byte::long_way)
+                return Plain::not_plain;
+        // White space before the delimiter is trimmed; the delimiter itself never is.
+        std::size_t end = i;
+        while (end > start && kind_of(s[end - 1]) == Byte::blank)
+            --end;
+        keep(out, s.substr(start, end - start));
+        if (i == n)
+            return Plain::split;
+        i = skip(i + 1);
+        if (i == n) {
+            keep(out, {});  // a delimiter at the end leaves an empty field
+            return Plain::split;
+        }
+    }
+}
+
+// The fields of a line as split() gives them when it holds no quote, NUL or
+// Ctrl-Z; blank for a line of white space alone (is_skipped's).
+Plain split_plain(std::string_view s, Delimiter delimiter, Fields& out)
+{
+    std::size_t i = 0;
+    Byte kind = Byte::blank;
+    while (i < s.size() && (kind = kind_of(s[i])) == Byte::blank)
+        ++i;
+    if (i == s.size())
+        return Plain::blank;
+    if (kind == Byte::long_way)
+        return Plain::not_plain;
+    if (delimiter == Delimiter::any)
+        return split_plain_any(s, i, out);
+    return split_plain_delimited(s, delimiter_char(delimiter), out);
+}
+
+// The point of a line split whole into its fields, or why it is bad.
+SubjectLine subject_of(const Fields& fields, const Reading& reading, std::string& scratch)
+{
+    SubjectLine bad{LineKind::bad, {}, 0, 0, {}, {}, Why::none, 0, 0, {}};
+    const Layout& layout = reading.layout;
+    int name = layout.name, y = layout.y, x = layout.x;
+    if (layout.by_count) {
+        if (fields.count < 2) {
+            bad.why = Why::few_fields;
+            bad.fields = fields.count;
+            bad.needed = 2;
+            return bad;
+        }
+        name = fields.count == 2 ? -1 : 0;
+        y = fields.count == 2 ? 0 : 1;
+        x = y + 1;
+    }
+    const int last = (name > y ? name : y) > x ? (name > y ? name : y) : x;
+    if (fields.count <= last) {
+        bad.why = Why::few_fields;
+        bad.fields = fields.count;
+        bad.needed = last + 1;
+        return bad;
+    }
+    for (const int used : {y, x, name})
+        if (used >= 0 && fields[used].text.empty()) {
+            bad.why = Why::empty_field;
+            bad.field = used == y ? "y" : used == x ? "x" : "name";
+            return bad;
+        }
+    // Numbers never hold a quote, so a doubled one makes them bad anyway.
+    for (const int used : {y, x}) {
+        const Field& f = fields[used];
+        const Number n = f.doubled ? Number{Value::not_a_number, 0} : read_field_number(f.text, reading.decimal);
+        if (n.kind != Value::number) {
+            bad.why = n.kind == Value::out_of_range ? Why::out_of_range : Why::not_a_number;
+            bad.field = f.text;
+            return bad;
+        }
+        (used == y ? bad.y : bad.x) = n.v;
+    }
+    const std::string_view name_text = name >= 0 ? unquoted(fields[name], scratch) : std::string_view{};
+    return SubjectLine{LineKind::point, name_text, bad.y, bad.x, fields[y].text, fields[x].text, Why::none, 0, 0, {}};
+}
+
+}  // namespace
+
+SubjectLine read_subject_line_the_long_way(std::string_view line, const Reading& reading, std::string& scratch)
 {
     SubjectLine bad{LineKind::bad, {}, 0, 0, {}, {}, Why::none, 0, 0, {}};
     if (is_skipped(line))
@@ -335,45 +501,23 @@ SubjectLine read_subject_line(std::string_view line, const Reading& reading, std
         bad.why = fields.split == Split::open_quote ? Why::open_quote : Why::text_after_quote;
         return bad;
     }
-    const Layout& layout = reading.layout;
-    int name = layout.name, y = layout.y, x = layout.x;
-    if (layout.by_count) {
-        if (fields.count < 2) {
-            bad.why = Why::few_fields;
-            bad.fields = fields.count;
-            bad.needed = 2;
-            return bad;
-        }
-        name = fields.count == 2 ? -1 : 0;
-        y = fields.count == 2 ? 0 : 1;
-        x = y + 1;
+    return subject_of(fields, reading, scratch);
+}
+
+SubjectLine read_subject_line(std::string_view line, const Reading& reading, std::string& scratch)
+{
+    if (!line.empty() && line[0] == '#')
+        return SubjectLine{LineKind::skip, {}, 0, 0, {}, {}, Why::none, 0, 0, {}};
+    Fields fields;
+    switch (split_plain(line, reading.delimiter, fields)) {
+    case Plain::blank:
+        return SubjectLine{LineKind::skip, {}, 0, 0, {}, {}, Why::none, 0, 0, {}};
+    case Plain::split:
+        return subject_of(fields, reading, scratch);
+    case Plain::not_plain:
+        break;
     }
-    const int last = (name > y ? name : y) > x ? (name > y ? name : y) : x;
-    if (fields.count <= last) {
-        bad.why = Why::few_fields;
-        bad.fields = fields.count;
-        bad.needed = last + 1;
-        return bad;
-    }
-    for (const int used : {y, x, name})
-        if (used >= 0 && fields.f[used].text.empty()) {
-            bad.why = Why::empty_field;
-            bad.field = used == y ? "y" : used == x ? "x" : "name";
-            return bad;
-        }
-    // Numbers never hold a quote, so a doubled one makes them bad anyway.
-    for (const int used : {y, x}) {
-        const Field& f = fields.f[used];
-        const Number n = f.doubled ? Number{Value::not_a_number, 0} : read_field_number(f.text, reading.decimal);
-        if (n.kind != Value::number) {
-            bad.why = n.kind == Value::out_of_range ? Why::out_of_range : Why::not_a_number;
-            bad.field = f.text;
-            return bad;
-        }
-        (used == y ? bad.y : bad.x) = n.v;
-    }
-    const std::string_view name_text = name >= 0 ? unquoted(fields.f[name], scratch) : std::string_view{};
-    return SubjectLine{LineKind::point, name_text, bad.y, bad.x, fields.f[y].text, fields.f[x].text, Why::none, 0, 0, {}};
+    return read_subject_line_the_long_way(line, reading, scratch);
 }
 
 std::string describe_bad_line(const SubjectLine& line)
@@ -414,21 +558,48 @@ std::string describe_bad_line(const SubjectLine& line)
     return "not a point";
 }
 
+namespace {
+
+// Words of eight bytes, the first byte in the low one where the machine is
+// little-endian; elsewhere the search goes a byte at a time.
+constexpr bool little_endian = std::endian::native == std::endian::little;
+constexpr std::uint64_t every_byte = 0x0101010101010101u, high_bits = 0x8080808080808080u;
+
+// The high bit of each byte of word that is 0; exact up to the first such
+// byte, which is all a search needs (a borrow only runs upward from a 0).
+std::uint64_t zero_bytes(std::uint64_t word)
+{
+    return (word - every_byte) & ~word & high_bits;
+}
+
+// The first CR or LF at or after i, or the end: one look at each byte.
+std::size_t line_end(std::string_view text, std::size_t i)
+{
+    const std::size_t n = text.size();
+    if constexpr (little_endian) {
+        for (; i + sizeof(std::uint64_t) <= n; i += sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            const std::uint64_t ends = zero_bytes(word ^ (every_byte * '\n')) | zero_bytes(word ^ (every_byte * '\r'));
+            if (ends != 0)
+                return i + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+        }
+    }
+    while (i < n && text[i] != '\n' && text[i] != '\r')
+        ++i;
+    return i;
+}
+
+}  // namespace
+
 NextLine next_line(std::string_view text, std::size_t pos)
 {
-    const char* const base = text.data();
-    const std::size_t n = text.size();
-    const void* lf_at = std::memchr(base + pos, '\n', n - pos);
-    const std::size_t end = lf_at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf_at) - base) : n;
-    const void* cr_at = std::memchr(base + pos, '\r', end - pos);
-    if (cr_at != nullptr) {
-        const std::size_t cr = static_cast<std::size_t>(static_cast<const char*>(cr_at) - base);
-        const std::size_t next = cr + 1 == end && lf_at != nullptr ? end + 1 : cr + 1;
-        return NextLine{text.substr(pos, cr - pos), next, true};
-    }
-    if (lf_at != nullptr)
-        return NextLine{text.substr(pos, end - pos), end + 1, true};
-    return NextLine{text.substr(pos), n, false};
+    const std::size_t end = line_end(text, pos);
+    if (end == text.size())
+        return NextLine{text.substr(pos), end, false};
+    // CR LF is one line end; a CR at the very end is the caller's to hold back.
+    const bool cr_lf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    return NextLine{text.substr(pos, end - pos), end + (cr_lf ? 2 : 1), true};
 }
 
 long long count_line_ends(std::string_view text)

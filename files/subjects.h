@@ -90,6 +90,9 @@ struct SubjectLine {
 
 // Line without its line end. scratch holds an unquoted name when it needs one.
 SubjectLine read_subject_line(std::string_view line, const Reading& reading, std::string& scratch);
+// The same without the one-pass splitter of the common lines: the reference
+// for the tests.
+SubjectLine read_subject_line_the_long_way(std::string_view line, const Reading& reading, std::string& scratch);
 
 // Why a bad line is bad, for a line on standard error: "\"lost\" is not a
 // number", "2 fields where the layout needs 3", "longer than 1 MiB", ...
