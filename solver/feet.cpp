@@ -146,7 +146,12 @@ FeetSearch search_feet(double a, double lr, double x, double y, double reached)
     return search_feet(feet_arc(a, lr), x, y, reached);
 }
 
-FeetSearch search_feet(const FeetArc& arc, double x, double y, double reached)
+double feet_rounding(double a, double x, double y)
+{
+    return rounding * (std::fabs(x) + std::fabs(y) + 2 * a);
+}
+
+FeetSearch search_feet(const FeetArc& arc, double x, double y, double reached, HintCheck check)
 {
     const double a = arc.a, lr = arc.lr;
     FeetSearch found{};
@@ -191,6 +196,14 @@ FeetSearch search_feet(const FeetArc& arc, double x, double y, double reached)
             if (hint > p.a.l && hint < p.b.l) {
                 const double lo = std::fmax(hint - polish_margin, p.a.l);
                 const double hi = std::fmin(hint + polish_margin, p.b.l);
+                // Deferred only where both ends' signs stand clear of
+                // rounding, so that the piece holds exactly one zero.
+                if (check == HintCheck::deferred && found.deferred < 0 && found.count < max_feet
+                    && std::fabs(p.a.g) > s.err && std::fabs(p.b.g) > s.err) {
+                    found.deferred = found.count;
+                    add(lo, hi);
+                    continue;
+                }
                 const Node left = s.at(lo), right = s.at(hi);
                 if (sign_beside(left, 1) == sa && sign_beside(right, -1) == sb) {
                     add(lo, hi);

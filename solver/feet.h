@@ -43,8 +43,17 @@ inline constexpr int max_feet = 3;
 struct FeetSearch {
     int count;
     FootRoot roots[max_feet];
-    int evaluations;  // of the smooth clothoid
+    int evaluations;    // of the smooth clothoid
+    int deferred = -1;  // the root whose bracket is still to be shown, or -1
 };
+
+// How a search settles the piece that holds the known foot, once g is seen
+// to change sign across it: by two evaluations beside the foot (evaluated),
+// or by leaving that to the polish (deferred), which then has to show that
+// the piece's one zero lies in the bracket 1e-6 A either side of the foot,
+// with g beyond rounding at both ends; a polish that can't show it searches
+// again, evaluated. Both give the same roots where the polish shows it.
+enum class HintCheck { evaluated, deferred };
 
 // P = (x, y) in the clothoid's own frame (bending towards +y), unit of A;
 // the arc [0, lr] of the clothoid of parameter a > 0. reached: a foot known
@@ -59,7 +68,11 @@ struct FeetArc {
 };
 FeetArc feet_arc(double a, double lr);
 // search_feet(arc.a, arc.lr, ...), to the bit.
-FeetSearch search_feet(const FeetArc& arc, double x, double y, double reached);
+FeetSearch search_feet(const FeetArc& arc, double x, double y, double reached,
+                       HintCheck check = HintCheck::evaluated);
+
+// The rounding of g that the search allows for, in the unit of x and y.
+double feet_rounding(double a, double x, double y);
 
 // The foot of root on the tool's own clothoid: its arc length, by the
 // solver's own correction from the middle of the root, kept when it stays

@@ -51,11 +51,20 @@ constexpr int polish_steps = 64;
 // coordinates. Without a change of sign in the bracket (a double foot, or
 // the solver's foot beside the search's roots) Newton from start alone, kept
 // in the bracket; NaN when that leaves it.
-double true_foot(double a, double x, double y, double lo, double hi, double start)
+// The polish's last evaluation, where g came within its tolerance.
+struct Converged {
+    double l, g, dg;
+    double reach;  // |dx| + |dy| there, at least |P - C(l)|
+};
+
+double true_foot(double a, double x, double y, double lo, double hi, double start,
+                 Converged* converged = nullptr)
 {
+    double reach = 0;
     const auto g_of = [&](double l, double* dg) {
         const Exact c = exact_point(a, l);
         const double dx = x - c.x, dy = y - c.y;
+        reach = std::fabs(dx) + std::fabs(dy);
         if (dg != nullptr)
             *dg = -1 + l / (a * a) * (dy * c.cos_t - dx * c.sin_t);
         return dx * c.cos_t + dy * c.sin_t;
@@ -72,6 +81,8 @@ double true_foot(double a, double x, double y, double lo, double hi, double star
         double dg = 0;
         const double g = g_of(l, &dg);
         if (std::fabs(g) <= tolerance) {
+            if (converged != nullptr)
+                *converged = Converged{l, g, dg, reach};
             // One more step lands on the same double from any start.
             const double last = dg != 0 ? l - g / dg : l;
             return last >= lo && last <= hi ? last : l;
@@ -109,6 +120,27 @@ PlacedFoot foot_at(const Clothoid& c, const Question& q, double l, double x, dou
     return PlacedFoot{l, world.x, world.y, offset(q, world.x, world.y, across)};
 }
 
+// Whether a polish that converged at c shows the one zero of g in its piece
+// inside [lo, hi], with |g| at both ends above four times the search's
+// rounding err: then the search, evaluating g there, would have seen the
+// signs of the piece's ends and settled on this bracket. On the bracket g''
+// = n / a^2 - k^2 g, with |n| and |g| at most |P - C(c.l)| + (hi - lo) and k
+// at most hi / a^2; so |g'| >= |g'(c.l)| - |g''| (hi - lo), the zero lies
+// within |g(c.l)| / that of c.l, and g grows at least that fast away from it.
+bool bracket_shown(double a, const Converged& c, double lo, double hi, double err)
+{
+    const double width = hi - lo;
+    const double reach = c.reach + width;
+    const double k = hi / (a * a);
+    const double curving = reach / (a * a) + k * k * reach;
+    // 0.99: g' as computed may be off in its last digits.
+    const double slope = 0.99 * std::fabs(c.dg) - curving * width;
+    if (!(slope > 0))
+        return false;
+    const double off = std::fabs(c.g) / slope;
+    return slope * (c.l - off - lo) > 4 * err && slope * (hi - c.l - off) > 4 * err;
+}
+
 bool finite(const PlacedFoot& f)
 {
     return std::isfinite(f.l) && std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.offset);
@@ -122,7 +154,7 @@ Clothoid make_clothoid(const Question& base)
     return Clothoid{base, frame(base.angle), lr, feet_arc(base.a, lr)};
 }
 
-Placed place(const Clothoid& c, double sx, double sy)
+Placed place(const Clothoid& c, double sx, double sy, HintCheck check)
 {
     Question q = c.base;
     q.sx = sx;
@@ -139,31 +171,45 @@ Placed place(const Clothoid& c, double sx, double sy)
     // A parameter whose square leaves the double range has no clothoid of
     // the tool's to put a foot on.
     const bool evaluable = std::isfinite(q.a * q.a) && q.a * q.a > 0;
-    const FeetSearch search =
-        evaluable ? search_feet(c.arc, x, y, has_own ? solved.l : NAN) : FeetSearch{};
+    const double hint = has_own ? solved.l : NAN;
+    FeetSearch search = evaluable ? search_feet(c.arc, x, y, hint, check) : FeetSearch{};
 
     const PlacedFoot own{solved.l, solved.x, solved.y, offset(q, solved.x, solved.y, solved.across)};
     const double own_l = std::fabs(solved.l);
 
     // Each of the search's feet, polished to the true foot; the one that
-    // holds the solver's foot is the one the two-argument run reaches.
-    for (int i = 0; i < search.count; ++i) {
-        const FootRoot& root = search.roots[i];
-        const bool reached = has_own && placed.reached < 0 && own_l >= root.lo - solver_margin * q.a
-                             && own_l <= root.hi + solver_margin * q.a;
-        // A root without a change of sign (g touches zero) stays where the
-        // search settled it.
-        const double middle = 0.5 * (root.lo + root.hi);
-        // The solver's foot is within its stopping rule of the truth: Newton
-        // from there takes a step or two.
-        const double start = reached ? std::fmin(std::fmax(own_l, root.lo), root.hi) : middle;
-        const double polished = true_foot(q.a, x, y, root.lo, root.hi, start);
-        const PlacedFoot f = foot_at(c, q, std::isfinite(polished) ? polished : middle, x, y);
-        if (!finite(f))
-            continue;
-        if (reached)
-            placed.reached = placed.count;
-        placed.feet[placed.count++] = f;
+    // holds the solver's foot is the one the two-argument run reaches. A
+    // deferred bracket that its polish can't show sends the placing back to
+    // a search that evaluates it.
+    for (bool placing = true; placing;) {
+        placing = false;
+        placed.count = 0;
+        placed.reached = -1;
+        for (int i = 0; i < search.count; ++i) {
+            const FootRoot& root = search.roots[i];
+            const bool reached = has_own && placed.reached < 0 && own_l >= root.lo - solver_margin * q.a
+                                 && own_l <= root.hi + solver_margin * q.a;
+            // A root without a change of sign (g touches zero) stays where the
+            // search settled it.
+            const double middle = 0.5 * (root.lo + root.hi);
+            // The solver's foot is within its stopping rule of the truth: Newton
+            // from there takes a step or two.
+            const double start = reached ? std::fmin(std::fmax(own_l, root.lo), root.hi) : middle;
+            Converged converged{NAN, NAN, NAN, NAN};
+            const double polished = true_foot(q.a, x, y, root.lo, root.hi, start, &converged);
+            if (i == search.deferred
+                && !bracket_shown(q.a, converged, root.lo, root.hi, feet_rounding(q.a, x, y))) {
+                search = search_feet(c.arc, x, y, hint, HintCheck::evaluated);
+                placing = true;
+                break;
+            }
+            const PlacedFoot f = foot_at(c, q, std::isfinite(polished) ? polished : middle, x, y);
+            if (!finite(f))
+                continue;
+            if (reached)
+                placed.reached = placed.count;
+            placed.feet[placed.count++] = f;
+        }
     }
     if (has_own && placed.reached < 0) {
         // The solver's foot beside every root the search found: polished

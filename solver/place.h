@@ -42,7 +42,10 @@ struct Placed {
     int nearest;  // index of the foot nearest the point, or -1
 };
 
-Placed place(const Clothoid& clothoid, double sx, double sy);
+// check: HintCheck::deferred leaves the bracket of the solver's foot to its
+// polish, two evaluations fewer where the polish shows it;
+// HintCheck::evaluated, the reference, gives the same feet.
+Placed place(const Clothoid& clothoid, double sx, double sy, HintCheck check = HintCheck::deferred);
 
 // How the file's coordinates lie on the ground: +y a right angle
 // counter-clockwise from +x (math), or x north and y east (survey), where +y

@@ -15,6 +15,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -300,6 +301,45 @@ TEST(Place, EveryFootAgainstTheScan)
         }
     }
     EXPECT_GT(two, 20);
+}
+
+// The bracket of the solver's foot left to its polish gives the feet of the
+// search that evaluates it, to the bit: near the curve, beyond the centres of
+// curvature, by the evolute, behind the start, in both turning directions.
+TEST(Place, DeferredBracketAsEvaluated)
+{
+    foot::generated::Uniform uniform(29);
+    for (const double a : {100.0, -60.0, 2500.0, 0.5}) {
+        const double size = std::fabs(a) * 1000;
+        const Clothoid c = make_clothoid(Question{.a = std::fabs(a), .curve = a < 0 ? -1.0 : 1.0, .angle = 0.3,
+                                                  .bpx = 4000, .bpy = -9000, .sx = 0, .sy = 0});
+        for (int i = 0; i < 3000; ++i) {
+            double sx, sy;
+            if (i % 3 == 0) {
+                // On a normal, 0 to 3 radii in: the evolute and the centres.
+                const Cloth at = clothoid(std::fabs(a), uniform(0.02, 1.75) * std::fabs(a), Cloth{});
+                // Every fifteenth at a centre of curvature or a hair from it,
+                // where g' vanishes at the foot and no polish shows a bracket.
+                const double hair[] = {0, 1e-9, -1e-9, 1e-6, -1e-6};
+                const double d = i % 15 == 0 ? at.r * (1 + hair[i / 15 % 5]) : uniform(-0.5, 3) * at.r;
+                const Henkan w = lw_henkan(0.3, 4000, -9000, (at.x - d * std::sin(at.t)) * 1000,
+                                           (at.y + d * std::cos(at.t)) * (a < 0 ? -1 : 1) * 1000);
+                sx = w.x;
+                sy = w.y;
+            } else {
+                sx = 4000 + uniform(-1, 3) * size;
+                sy = -9000 + uniform(-2, 2) * size;
+            }
+            const Placed deferred = place(c, sx, sy, HintCheck::deferred);
+            const Placed evaluated = place(c, sx, sy, HintCheck::evaluated);
+            ASSERT_EQ(deferred.count, evaluated.count) << a << ' ' << i;
+            EXPECT_EQ(deferred.reason, evaluated.reason) << a << ' ' << i;
+            EXPECT_EQ(deferred.reached, evaluated.reached) << a << ' ' << i;
+            EXPECT_EQ(deferred.nearest, evaluated.nearest) << a << ' ' << i;
+            EXPECT_EQ(std::memcmp(deferred.feet, evaluated.feet, sizeof(PlacedFoot) * evaluated.count), 0)
+                << a << ' ' << i;
+        }
+    }
 }
 
 }  // namespace
