@@ -1,5 +1,6 @@
 #include "files/number.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -116,7 +117,7 @@ constexpr char digit_pairs[201] =
 
 // Decimal digits of v >= 1: 1233 / 4096 is log10 2 from below, close enough
 // that the estimate from the bit width is at most one too high.
-int decimal_digits(std::uint64_t v)
+constexpr int decimal_digits(std::uint64_t v)
 {
     const int t = (std::bit_width(v) * 1233) >> 12;
     return t + 1 - (v < powers_of_ten[t] ? 1 : 0);
@@ -160,6 +161,30 @@ void store_bytes(char* out, std::uint64_t word)
     }
 }
 
+// The shortcut's binary exponents: |value| = m / 2^shift, m of 53 bits.
+constexpr int fewest_shift = 3, most_shift = 62;
+
+// What the thousandths of a value with a given shift can be: the fewest
+// digits they have, the power of ten from which they have one more (m spans
+// a factor of two, so at most one), and the step of the 16 significant
+// digits below the thousandths, 10^-(16 - digits), as 10^(16 - digits) for
+// each, where they reach below (16 digits and more: 0, unused).
+struct ShiftDigits {
+    int fewest;
+    std::uint64_t more_from;
+    std::uint64_t step_fewest, step_more;
+};
+
+constexpr std::array<ShiftDigits, most_shift + 1> shift_digits = [] {
+    std::array<ShiftDigits, most_shift + 1> table{};
+    for (int shift = fewest_shift; shift <= most_shift; ++shift) {
+        const int fewest = decimal_digits((std::uint64_t{1} << 52) * 1000u >> shift);
+        table[shift] = ShiftDigits{fewest, powers_of_ten[fewest], fewest <= 15 ? powers_of_ten[16 - fewest] : 0,
+                                   fewest + 1 <= 15 ? powers_of_ten[16 - fewest - 1] : 0};
+    }
+    return table;
+}();
+
 // The two steps of write_f53 in integers, for 1e-3 <= |value| < 1e15.
 std::size_t write_f53_integers(double value, char* out)
 {
@@ -173,8 +198,11 @@ std::size_t write_f53_integers(double value, char* out)
     const std::uint64_t whole = scaled >> shift;  // at least 1: the double 1e-3 lies above 0.001
     const std::uint64_t cut = scaled & ((std::uint64_t{1} << shift) - 1);
     // whole has as many digits as |value| 1000; its 16 significant digits
-    // leave 16 - digits of them below the thousandths.
-    const int digits = decimal_digits(whole);
+    // leave 16 - digits of them below the thousandths. Read from the table
+    // while whole is being worked out, they cost one comparison after it.
+    const ShiftDigits& by_shift = shift_digits[static_cast<std::size_t>(shift)];
+    const bool more = whole >= by_shift.more_from;
+    const int digits = by_shift.fewest + (more ? 1 : 0);
     std::uint64_t thousandths;
     if (digits <= 15) {
         // The 16 digits step by g = 10^-(16 - digits) thousandths, a step
@@ -182,7 +210,7 @@ std::size_t write_f53_integers(double value, char* out)
         // thousandth rounds up, when the exact value lies above whole + 1/2 - g/2.
         // It never lies on that point: (10^k - 1) / (2 10^k) is no binary
         // fraction, so the tie rule of the first step never decides it.
-        const std::uint64_t p = powers_of_ten[16 - digits];
+        const std::uint64_t p = more ? by_shift.step_more : by_shift.step_fewest;
         const bool up = static_cast<uint128>(cut) * p > static_cast<uint128>(p - 1) << (shift - 1);
         thousandths = whole + (up ? 1 : 0);
     } else {
@@ -196,9 +224,10 @@ std::size_t write_f53_integers(double value, char* out)
             ++q;
         thousandths = q * step;
     }
-    std::size_t k = 0;
-    if (value < 0)
-        out[k++] = '-';
+    // The minus written always and kept by the sign: offsets take either
+    // sign at random, which a branch would guess wrong half the time.
+    out[0] = '-';
+    std::size_t k = std::signbit(value) ? 1 : 0;
     std::uint64_t integer = thousandths / 1000;
     const unsigned part = static_cast<unsigned>(thousandths % 1000);
     // Rounding adds a digit at most, when it reaches the next power of ten.
