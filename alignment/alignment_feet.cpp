@@ -1,6 +1,7 @@
 #include "alignment/alignment_feet.h"
 
 #include "alignment/element.h"
+#include "alignment/region.h"
 #include "geometry/geometry.h"
 
 #include <algorithm>
@@ -19,6 +20,18 @@ constexpr double merge_share = 1e-9;
 // A point within this share of its own coordinates of an end normal lies on
 // it: two units in the last place, the rounding of a point set out there.
 constexpr double end_share = 2 * DBL_EPSILON;
+
+// The foot boxes (the header). A test's rounding: 16 ulps of the distances
+// in it; a radius's: this share of itself, far above the few ulps of a
+// square root.
+constexpr double test_ulps = 16;
+constexpr double radius_share = 1e-9;
+// An upper bound on |u|_1 for |u| <= r: sqrt 2 r, with room.
+constexpr double manhattan = 1.5;
+// Two strips, one each side of the element: a point near the road lies at
+// the inner edge of its side's box, where the neighbours' boxes of that side
+// reach back to the road by little.
+constexpr std::size_t strips = 2;
 
 AlignmentFoot lift(const Alignment& alignment, std::size_t index, const ElementFoot& f)
 {
@@ -79,6 +92,90 @@ PreparedAlignment prepare_alignment(const Alignment& alignment)
         }
     }
     return out;
+}
+
+void foot_boxes(const PreparedAlignment& prepared, std::size_t index, double reach, std::vector<Box>& boxes)
+{
+    const Alignment& alignment = *prepared.alignment;
+    if (index >= alignment.elements.size() || !(reach >= 0))
+        return;
+    const Element& e = alignment.elements[index];
+    const ElementScreen& screen = prepared.screens[index];
+    const Clearing& c = screen.clearing;
+    const bool head = prepared.head == index, tail = prepared.tail == index;
+    if (!screen.searched && !screen.meets && !head && !tail)
+        return;
+    const double length = c.length;
+    const double own_radius = reach * (1 + radius_share);
+    const double element_radius = (reach + length) * (1 + radius_share);
+    // Every region lies within this of the start.
+    const double outer = (element_radius + length) * 1.01;
+    if (!std::isfinite(outer)) {
+        boxes.push_back(Box{-DBL_MAX, -DBL_MAX, DBL_MAX, DBL_MAX});
+        return;
+    }
+    // Across the mean tangent; the start tangent for a turn near a half turn.
+    double ty = c.s0 + c.s1, tx = c.c0 + c.c1;
+    const double norm = std::sqrt(ty * ty + tx * tx);
+    if (norm >= 0.5) {
+        ty /= norm;
+        tx /= norm;
+    } else {
+        ty = c.s0;
+        tx = c.c0;
+    }
+    Slices slices(Offset{tx, -ty}, -outer, 2 * outer / strips, strips);
+
+    if (screen.searched) {
+        const Polygon disc = Polygon::around(Offset{0, 0}, element_radius);
+        if (screen.one_way) {
+            const double m = clearing_margin(c, manhattan * element_radius);
+            const double slack = m + test_ulps * DBL_EPSILON * (element_radius + length);
+            const double ends[2][2] = {{c.s0, c.c0}, {c.s1, c.c1}};
+            // One tangent (a line): the four regions are one.
+            const int tangents = c.s0 == c.s1 && c.c0 == c.c1 ? 1 : 2;
+            for (int a = 0; a < tangents; ++a) {
+                const double* ta = ends[a];
+                Polygon not_past = disc;
+                not_past.keep_below(ta[0], ta[1], c.end_dy * ta[0] + c.end_dx * ta[1] + slack);
+                for (int b = 0; b < tangents; ++b) {
+                    const double* tb = ends[b];
+                    Polygon p = not_past;
+                    p.keep_below(-tb[0], -tb[1], slack);
+                    slices.add(p);
+                }
+            }
+        } else {
+            slices.add(disc);
+        }
+    }
+    if (screen.meets) {
+        Polygon p = Polygon::around(Offset{0, 0}, own_radius);
+        const double gy = screen.joint_gy, gx = screen.joint_gx;
+        const double slack = test_ulps * DBL_EPSILON * (own_radius + std::fabs(gy) + std::fabs(gx));
+        p.keep_below(c.s0, c.c0, slack);
+        p.keep_below(-screen.before_sin, -screen.before_cos, -(gy * screen.before_sin + gx * screen.before_cos) + slack);
+        slices.add(p);
+    }
+    const double own = 2 * end_share
+            * (std::fabs(e.start.y) + std::fabs(e.start.x) + 2 * (length + own_radius))
+        + test_ulps * DBL_EPSILON * (own_radius + length);
+    if (head) {
+        Polygon p = Polygon::around(Offset{0, 0}, own_radius);
+        p.keep_below(c.s0, c.c0, own);
+        p.keep_below(-c.s0, -c.c0, own);
+        slices.add(p);
+    }
+    if (tail) {
+        Polygon p = Polygon::around(Offset{c.end_dy, c.end_dx}, own_radius);
+        const double along = c.end_dy * c.s1 + c.end_dx * c.c1;
+        p.keep_below(c.s1, c.c1, along + own);
+        p.keep_below(-c.s1, -c.c1, -along + own);
+        slices.add(p);
+    }
+    const double margin = radius_share * outer
+        + test_ulps * DBL_EPSILON * (std::fabs(e.start.y) + std::fabs(e.start.x) + outer);
+    slices.boxes(e.start, margin, boxes);
 }
 
 std::optional<AlignmentFoot> joint_foot(const PreparedAlignment& prepared, std::size_t index,

@@ -7,6 +7,9 @@
 //   prepare_alignment  what both read for every point, computed once: the
 //                   length, each element's ends (alignment/element_feet.h),
 //                   the joints; the same feet from it, to the bit
+//   foot_boxes      boxes on the ground that hold every point with a foot
+//                   within D because of one element: a point outside them
+//                   all finds none there
 //
 // The feet are those of each element (alignment/element_feet.h) and those at
 // the joints. Where the direction turns at a joint (a line-line PI, a kink in
@@ -30,6 +33,28 @@
 //   no_foot       within D of some end of some element, but neither;
 //   far           farther than D from every point of the alignment (the
 //                 nearest point of an element is a foot or one of its ends).
+//
+// Foot boxes. With candidates that leave element i out, alignment_feet
+// misses only what i would add: its own feet, its joint's foot, and a foot
+// at the alignment's start (end) when i is the first (last) element and no
+// candidate has a foot. Each needs P to pass tests the code makes, each a
+// disc cut by half-planes, u = P - A (A the element's start, B - A = E):
+//   own feet    |u| <= D + length (the test on the start's distance) and not
+//               cleared: (u - E) . T_a <= m for a = 0 or 1, and
+//               u . T_b >= -m for b = 0 or 1, m the clearing's margin at
+//               |u|_1 <= 1.5 (D + length); four cut discs (one uncut disc
+//               when the element is not cleared from its ends);
+//   joint       |u| <= D, u . T0 <= 0, (u - G) . T_end >= 0, G the end before;
+//   start, end  |u| <= D, |u . T0| <= own; |u - E| <= D, |(u - E) . T1| <= own
+//               (own the point's end_share, at most 4 ulps of |A|_1 + 2 (D + length)).
+// The code's numbers are those tests to 16 ulps of the distances in them
+// (py and px round once, the products and sums a unit each): each half-plane
+// is moved out by that, each radius by 1e-9 of itself. Each disc is the
+// 16-gon around it; the cut polygons are cut in two along the element's
+// mean tangent, each side's box holding each polygon's part on it,
+// widened by 1e-9 of the radius and 16 ulps of the coordinates for the
+// rounding of the cutting. Only points in a box of i need i as a candidate;
+// for a point with no foot at all the caller asks every element within D.
 #pragma once
 
 #include "alignment/element_feet.h"
@@ -114,6 +139,10 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
 // The same into out, its storage reused.
 void alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double reach,
                     std::span<const std::size_t> candidates, FeetBuffers& buffers, AlignmentFeet& out);
+
+// The boxes of element index for reach, appended to boxes: none when no
+// point can have a foot because of it.
+void foot_boxes(const PreparedAlignment& prepared, std::size_t index, double reach, std::vector<Box>& boxes);
 
 std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::size_t index,
                                         GroundPoint p, double reach);

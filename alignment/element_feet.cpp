@@ -367,12 +367,16 @@ Clearing clearing_of(const Element& element, const PreparedElement& prepared)
                     prepared.rounding,      prepared.radius};
 }
 
+double clearing_margin(const Clearing& clearing, double away)
+{
+    const double rounding = rounding_at(away, clearing.length, clearing.rounding);
+    return clear_rounding * rounding + DBL_EPSILON * clear_ulps * (away + clearing.radius)
+        + clear_centre_share * clearing.radius;
+}
+
 bool cleared(const Clearing& clearing, double py, double px)
 {
-    const double away = std::fabs(py) + std::fabs(px);
-    const double rounding = rounding_at(away, clearing.length, clearing.rounding);
-    const double margin = clear_rounding * rounding + DBL_EPSILON * clear_ulps * (away + clearing.radius)
-        + clear_centre_share * clearing.radius;
+    const double margin = clearing_margin(clearing, std::fabs(py) + std::fabs(px));
     const double c0 = clearing.c0, s0 = clearing.s0;
     const double c1 = clearing.c1, s1 = clearing.s1;
     const double by = py - clearing.end_dy, bx = px - clearing.end_dx;  // P - B

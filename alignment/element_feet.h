@@ -127,6 +127,11 @@ PreparedElement prepare_element(const Element& element);
 Clearing clearing_of(const Element& element, const PreparedElement& prepared);
 bool cleared(const Clearing& clearing, double py, double px);
 
+// The margin cleared asks of g for P at away = |py| + |px|: growing with
+// away, in floating point too (every operation rounds monotonically), so its
+// value at an upper bound of away bounds it.
+double clearing_margin(const Clearing& clearing, double away);
+
 // element_feet appended to feet, from what is prepared.
 void add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint p, double reach,
                       std::vector<ElementFoot>& feet);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,19 +27,19 @@ namespace foot {
 
 namespace {
 
-// The elements' boxes in Boost.Geometry's R-tree, packed once and only read
-// by the threads.
+// Boxes in Boost.Geometry's R-tree, each naming the place of its element,
+// packed once and only read by the threads.
 class ElementIndex {
 public:
     ElementIndex() = default;
-    explicit ElementIndex(const std::vector<Box>& boxes)
+    ElementIndex(const std::vector<Box>& boxes, const std::vector<std::size_t>& places)
     {
         std::vector<Entry> entries;
         entries.reserve(boxes.size());
         for (std::size_t i = 0; i < boxes.size(); ++i)
             entries.emplace_back(IndexBox(IndexPoint(boxes[i].x_min, boxes[i].y_min),
                                           IndexPoint(boxes[i].x_max, boxes[i].y_max)),
-                                 i);
+                                 places[i]);
         tree_ = Tree(entries.begin(), entries.end());
     }
 
@@ -48,6 +49,15 @@ public:
     {
         const IndexBox query(IndexPoint(around.x_min, around.y_min), IndexPoint(around.x_max, around.y_max));
         tree_.query(boost::geometry::index::intersects(query),
+                    boost::make_function_output_iterator([&found](const Entry& e) { found.push_back(e.second); }));
+    }
+
+    // Appends the places of the boxes that hold p (edges included), in the
+    // tree's order, a place once for each of its boxes.
+    void holding(GroundPoint p, std::vector<std::size_t>& found) const
+    {
+        const IndexBox at(IndexPoint(p.x, p.y), IndexPoint(p.x, p.y));
+        tree_.query(boost::geometry::index::intersects(at),
                     boost::make_function_output_iterator([&found](const Entry& e) { found.push_back(e.second); }));
     }
 
@@ -70,7 +80,9 @@ struct Track {
 
 struct Shared {
     std::vector<Track> tracks;
-    ElementIndex index;  // the boxes of every element, alignment by alignment
+    ElementIndex index;       // the boxes of every element, alignment by alignment
+    ElementIndex feet_index;  // their foot boxes (alignment/alignment_feet.h)
+    Box extent;               // of every element's box
     double reach;
     Reading reading;
     RowStyle style;
@@ -117,11 +129,20 @@ const char* status_of(Whereabouts where)
     return "far";
 }
 
+// What a point's rows say: every foot, in order of alignment and station;
+// the row's foot; the status.
 struct PointRows {
-    std::vector<Found> feet;  // every foot, in order of alignment and station
-    int nearest = -1;         // index in feet of the row's foot
+    std::span<const Found> feet;
+    int nearest = -1;  // index in feet of the row's foot
     const char* status = "far";
     std::optional<std::size_t> track;  // the alignment that decides a status without a foot
+};
+
+// A point's rows but its feet, which wait in a list of them.
+struct Outcome {
+    int nearest = -1;
+    const char* status = "far";
+    std::optional<std::size_t> track;
 };
 
 // What one thread reuses from point to point.
@@ -129,25 +150,20 @@ struct Scratch {
     std::vector<std::size_t> near;  // places in the index
     FeetBuffers buffers;
     AlignmentFeet found;
-    PointRows rows;
+    std::vector<Found> feet;  // the point's, as PointRows
+    Outcome outcome;
 };
 
-// scratch.rows for P.
-void place_point(const Shared& s, GroundPoint p, Scratch& scratch)
+// scratch.feet and scratch.outcome for P from the candidates in scratch.near: ascending when
+// there are several alignments, else in any order.
+void gather(const Shared& s, GroundPoint p, Scratch& scratch)
 {
-    PointRows& rows = scratch.rows;
-    rows.feet.clear();
-    rows.nearest = -1;
-    rows.status = "far";
-    rows.track.reset();
-    // Candidates: elements whose box meets the square of side 2 D around P,
-    // alignment by alignment (the order within one doesn't matter).
+    std::vector<Found>& feet = scratch.feet;
+    Outcome& rows = scratch.outcome;
+    feet.clear();
+    rows = Outcome{};
     const double d = s.reach;
     std::vector<std::size_t>& near = scratch.near;
-    near.clear();
-    s.index.meeting(Box{p.y - d, p.x - d, p.y + d, p.x + d}, near);
-    if (s.tracks.size() > 1)
-        std::sort(near.begin(), near.end());
     std::optional<std::pair<double, std::size_t>> ends;  // nearest start or end deciding a status
     Whereabouts ends_where = Whereabouts::far;
     bool no_foot = false;
@@ -164,7 +180,7 @@ void place_point(const Shared& s, GroundPoint p, Scratch& scratch)
         AlignmentFeet& found = scratch.found;
         alignment_feet(s.tracks[t].prepared, p, d, candidates, scratch.buffers, found);
         for (const AlignmentFoot& f : found.feet)
-            rows.feet.push_back(Found{t, f, std::fabs(f.offset)});
+            feet.push_back(Found{t, f, std::fabs(f.offset)});
         if (found.where == Whereabouts::before_start || found.where == Whereabouts::after_end) {
             const GroundPoint end = found.where == Whereabouts::before_start ? s.tracks[t].start : s.tracks[t].end;
             const double away = distance(p, end);
@@ -175,14 +191,14 @@ void place_point(const Shared& s, GroundPoint p, Scratch& scratch)
         }
         no_foot = no_foot || found.where == Whereabouts::no_foot;
     }
-    if (!rows.feet.empty()) {
+    if (!feet.empty()) {
         int best = 0;
-        for (int i = 1; i < static_cast<int>(rows.feet.size()); ++i)
-            if (before(rows.feet[i], rows.feet[best]))
+        for (int i = 1; i < static_cast<int>(feet.size()); ++i)
+            if (before(feet[i], feet[best]))
                 best = i;
         rows.nearest = best;
-        rows.status = rows.feet[best].foot.kind == FootKind::centre ? "centre" : "answer";
-        const AlignmentFoot& f = rows.feet[best].foot;
+        rows.status = feet[best].foot.kind == FootKind::centre ? "centre" : "answer";
+        const AlignmentFoot& f = feet[best].foot;
         if (!std::isfinite(f.station) || !std::isfinite(f.offset) || !std::isfinite(f.point.y)
             || !std::isfinite(f.point.x))
             rows.status = "not-finite";
@@ -194,6 +210,29 @@ void place_point(const Shared& s, GroundPoint p, Scratch& scratch)
     } else {
         rows.status = no_foot ? "no-foot" : "far";
     }
+}
+
+// scratch.feet and scratch.outcome for P. The elements whose foot boxes hold P give every foot
+// that every element within D gives, alignment by alignment; without a foot,
+// the status asks every element within D, whose box meets the square of
+// side 2 D around P.
+void place_point(const Shared& s, GroundPoint p, Scratch& scratch)
+{
+    std::vector<std::size_t>& near = scratch.near;
+    near.clear();
+    s.feet_index.holding(p, near);
+    // An element once, however many of its boxes hold P.
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    gather(s, p, scratch);
+    if (!scratch.feet.empty())
+        return;
+    const double d = s.reach;
+    near.clear();
+    s.index.meeting(Box{p.y - d, p.x - d, p.y + d, p.x + d}, near);
+    if (s.tracks.size() > 1)
+        std::sort(near.begin(), near.end());
+    gather(s, p, scratch);
 }
 
 void add_foot_fields(std::string& out, const Shared& s, const Found* found)
@@ -214,7 +253,13 @@ void add_foot_fields(std::string& out, const Shared& s, const Found* found)
     out.push_back(d);
 }
 
-void add_rows(std::string& out, const Shared& s, const SubjectLine& subject, const PointRows& rows)
+// A point's line as its rows give it back.
+struct PointLine {
+    std::string_view name, y_text, x_text;
+    double y, x;
+};
+
+void add_rows(std::string& out, const Shared& s, const PointLine& subject, const PointRows& rows)
 {
     const char d = s.style.delimiter;
     // nearest: the row the plain run gives; it carries the point's status.
@@ -263,7 +308,7 @@ void add_bad_line(std::string& out, const RowStyle& style, long long line)
 
 // A point as the picture draws it: every foot, the nearest marked, and the
 // status unless it is an answer.
-Shot picture_shot(const Shared& s, const SubjectLine& subject, const PointRows& rows)
+Shot picture_shot(const Shared& s, const PointLine& subject, const PointRows& rows)
 {
     Shot shot{std::string(subject.name), subject.x, subject.y, Placed{}};
     for (int i = 0; i < static_cast<int>(rows.feet.size()); ++i) {
@@ -277,17 +322,97 @@ Shot picture_shot(const Shared& s, const SubjectLine& subject, const PointRows& 
     return shot;
 }
 
+// A point's place on a Hilbert curve through a grid of 2^16 by 2^16 cells
+// over the alignments: points near each other come near each other.
+constexpr int curve_bits = 16;
+
+std::uint64_t curve_place(const Box& over, GroundPoint p)
+{
+    constexpr double cells = 1 << curve_bits;
+    // Outside the grid (or not a number): its edge.
+    const auto cell = [](double v, double from, double to) -> std::uint32_t {
+        const double c = (v - from) / (to - from) * cells;
+        if (!(c > 0))
+            return 0;
+        return c < cells ? static_cast<std::uint32_t>(c) : (1u << curve_bits) - 1;
+    };
+    std::uint32_t x = cell(p.x, over.x_min, over.x_max), y = cell(p.y, over.y_min, over.y_max);
+    std::uint64_t d = 0;
+    for (std::uint32_t half = 1u << (curve_bits - 1); half > 0; half >>= 1) {
+        const std::uint32_t rx = (x & half) != 0 ? 1 : 0, ry = (y & half) != 0 ? 1 : 0;
+        d += static_cast<std::uint64_t>(half) * half * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = (1u << curve_bits) - 1 - x;
+                y = (1u << curve_bits) - 1 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+// The rows of a piece of work. The points are placed in the order of the
+// curve, so that each finds the tree's nodes and its elements where the one
+// before left them in the cache; each point's rows are its own, and they are
+// written in the order of the lines.
 Done work_rows(const Shared& s, const Work& w)
 {
-    Scratch buffers;
-    return work_lines(
-        w, s.reading, [&s](std::string& out, long long line) { add_bad_line(out, s.style, line); },
-        [&](Done& done, const SubjectLine& subject) {
-            place_point(s, GroundPoint{subject.y, subject.x}, buffers);
-            add_rows(done.rows, s, subject, buffers.rows);
-            if (s.picture)
-                done.shots.push_back(picture_shot(s, subject, buffers.rows));
+    // The lines in order: a bad line by its number, a point by its place.
+    struct Waiting {
+        long long bad_line;  // 0 for a point
+        std::size_t point;
+    };
+    std::vector<Waiting> lines;
+    std::vector<PointLine> points;
+    std::vector<std::string> names;  // unquoted names, held outside the work's text
+    std::vector<std::size_t> named;  // their points
+    Done done = work_lines(
+        w, s.reading, [&lines](std::string&, long long line) { lines.push_back(Waiting{line, 0}); },
+        [&](Done&, const SubjectLine& subject) {
+            const bool inside = subject.name.data() >= w.text.data()
+                && subject.name.data() + subject.name.size() <= w.text.data() + w.text.size();
+            if (!inside && !subject.name.empty()) {
+                names.emplace_back(subject.name);
+                named.push_back(points.size());
+            }
+            lines.push_back(Waiting{0, points.size()});
+            points.push_back(PointLine{subject.name, subject.y_text, subject.x_text, subject.y, subject.x});
         });
+    for (std::size_t i = 0; i < named.size(); ++i)
+        points[named[i]].name = names[i];
+
+    std::vector<std::pair<std::uint64_t, std::size_t>> order(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        order[i] = {curve_place(s.extent, GroundPoint{points[i].y, points[i].x}), i};
+    std::sort(order.begin(), order.end());
+    struct Placed {
+        std::size_t first, count;
+        Outcome outcome;
+    };
+    std::vector<Placed> placed(points.size());
+    std::vector<Found> feet;
+    Scratch scratch;
+    for (const auto& [place, i] : order) {
+        place_point(s, GroundPoint{points[i].y, points[i].x}, scratch);
+        placed[i] = Placed{feet.size(), scratch.feet.size(), scratch.outcome};
+        feet.insert(feet.end(), scratch.feet.begin(), scratch.feet.end());
+    }
+
+    for (const Waiting& line : lines) {
+        if (line.bad_line != 0) {
+            add_bad_line(done.rows, s.style, line.bad_line);
+            continue;
+        }
+        const std::size_t i = line.point;
+        const Placed& p = placed[i];
+        const PointRows rows{std::span<const Found>(feet.data() + p.first, p.count), p.outcome.nearest,
+                             p.outcome.status, p.outcome.track};
+        add_rows(done.rows, s, points[i], rows);
+        if (s.picture)
+            done.shots.push_back(picture_shot(s, points[i], rows));
+    }
+    return done;
 }
 
 void add_alignment_header(std::string& out, const RowStyle& style)
@@ -317,8 +442,10 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     if (const std::string why = read_alignments(o.alignment_file, o.name, err, read); !why.empty())
         return refuse(err, why);
 
-    Shared shared{{}, ElementIndex(), o.max_offset, o.reading, o.style, o.svg.narrow != nullptr};
-    std::vector<Box> boxes;
+    Shared shared{{},          ElementIndex(), ElementIndex(), Box{0, 0, 1, 1}, o.max_offset, o.reading,
+                  o.style,     o.svg.narrow != nullptr};
+    std::vector<Box> boxes, feet_boxes;
+    std::vector<std::size_t> places, feet_places;
     for (const Alignment& a : read.model.alignments) {
         Track track{&a, {}, {}, prepare_alignment(a), boxes.size()};
         if (!a.elements.empty()) {
@@ -327,12 +454,27 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
             track.start = first.start;
             track.end = ground_point(last, track.prepared.elements.back().end);
         }
+        for (std::size_t i = 0; i < a.elements.size(); ++i) {
+            places.push_back(boxes.size());
+            boxes.push_back(element_box(a.elements[i]));
+            foot_boxes(track.prepared, i, o.max_offset, feet_boxes);
+            feet_places.resize(feet_boxes.size(), track.first + i);
+        }
         shared.tracks.push_back(std::move(track));
-        for (const Element& e : a.elements)
-            boxes.push_back(element_box(e));
     }
     // Built once and only read by the threads.
-    shared.index = ElementIndex(boxes);
+    shared.index = ElementIndex(boxes, places);
+    shared.feet_index = ElementIndex(feet_boxes, feet_places);
+    if (!boxes.empty()) {
+        Box& e = shared.extent;
+        e = boxes.front();
+        for (const Box& b : boxes) {
+            e.y_min = std::fmin(e.y_min, b.y_min);
+            e.x_min = std::fmin(e.x_min, b.x_min);
+            e.y_max = std::fmax(e.y_max, b.y_max);
+            e.x_max = std::fmax(e.x_max, b.x_max);
+        }
+    }
 
     if (o.excel_mark)
         many.header = "\xEF\xBB\xBF";

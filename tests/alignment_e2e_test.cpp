@@ -702,6 +702,21 @@ INSTANTIATE_TEST_SUITE_P(SharedRules, Runs, testing::Values(
             "clothoid-foot: line 5: \"1x\" is not a number\n"
             "clothoid-foot: line 6: 1 field where the layout needs 2\n",
             0},
+    // Names unquoted on reading, among bad lines: each row where its line was.
+    RunCase{"quoted_names_among_bad_lines", yard,
+            "\"P \"\"1\"\", north\",10,50\nP2,1x,2\n\"P,3\",-5,30\nP4,130,78.5\n\"P \"\"5\"\"\",1000,1000\n",
+            with(yard_run, {"--all"}),
+            all_header + "\"P \"\"1\"\", north\",10,50,50.000,10.000,0.000,50.000,4,answer,Yard,1,1\n"
+                         "\"P \"\"1\"\", north\",10,50,110.000,50.000,10.000,100.000,4,answer,Yard,2,0\n"
+                         "\"P \"\"1\"\", north\",10,50,224.981,114.868,118.974,86.325,4,answer,Yard,3,0\n"
+                         "\"P \"\"1\"\", north\",10,50,258.416,110.000,120.000,50.000,4,answer,Yard,4,0\n"
+                         "2,,,,,,,,bad-line,,,\n"
+                         "\"P,3\",-5,30,30.000,-5.000,0.000,30.000,3,answer,Yard,1,1\n"
+                         "\"P,3\",-5,30,222.528,136.297,118.057,88.599,3,answer,Yard,3,0\n"
+                         "\"P,3\",-5,30,278.416,125.000,120.000,30.000,3,answer,Yard,4,0\n"
+                         "P4,130,78.5,78.500,130.000,0.000,78.500,1,answer,Yard,1,1\n"
+                         "\"P \"\"5\"\"\",1000,1000,,,,,0,far,,,0\n",
+            "clothoid-foot: 4 points, 1 bad line\nclothoid-foot: line 2: \"1x\" is not a number\n", 0},
     RunCase{"every_line_bad", yard, "P1 1x 2\n", with(yard_run, {"--all"}),
             all_header + "1,,,,,,,,bad-line,,,\n",
             "clothoid-foot: 0 points, 1 bad line\nclothoid-foot: line 1: \"1x\" is not a number\n", 1},

@@ -602,6 +602,114 @@ TEST(AlignmentFeet, CandidatesFromTheBoxes)
     }
 }
 
+// Every point with a foot because of an element (its own, its joint's, or at
+// an end of the alignment) lies in one of the element's foot boxes, and the
+// elements whose boxes hold a point give the feet of the whole search, to the
+// bit: on every alignment of the tests, PIs and a joint whose ends miss by
+// less than its tolerance, at three reaches, for points about the alignment,
+// on and just off every element's end normals (down to a few units in the
+// last place of the coordinates) and at the arcs' centres. Elements running
+// due east have boxes as tight as their regions: there a box that misses a
+// region shows.
+TEST(AlignmentFeet, FootBoxesHoldEveryFoot)
+{
+    std::vector<Alignment> alignments = all_alignments();
+    Alignment pi = chain("pi", {0, 0}, 0, 0, {{line, 100, 0, 0}, {line, 100, 0, 0}});
+    pi.elements[1].direction = 0.8;
+    alignments.push_back(pi);
+    Alignment east_pi = chain("east pi", {0, 0}, -0.8, 0, {{line, 100, 0, 0}, {line, 100, 0, 0}});
+    east_pi.elements[1].direction = 0;
+    alignments.push_back(east_pi);
+    alignments.push_back(chain("east grid", {1251466.93, 2683026.06}, 0, 0,
+                               {{line, 100, 0, 0}, {arc, 50, 1 / 300.0, 0}, {spiral, 60, 1 / 300.0, 0}}));
+    Alignment strip = chain("strip", {0, 0}, 0, 0, {{line, 100, 0, 0}, {line, 100, 0, 0}});
+    strip.elements[1].start.x += 1e-7;
+    alignments.push_back(strip);
+    generated::Uniform uniform(11);
+    int checked = 0, with_feet = 0;
+    for (const Alignment& a : alignments) {
+        const PreparedAlignment prepared = prepare_alignment(a);
+        std::vector<GroundPoint> points;
+        Box over = element_box(a.elements.front());
+        for (const Element& e : a.elements) {
+            const Box b = element_box(e);
+            over = Box{std::fmin(over.y_min, b.y_min), std::fmin(over.x_min, b.x_min), std::fmax(over.y_max, b.y_max),
+                       std::fmax(over.x_max, b.x_max)};
+        }
+        for (int i = 0; i < 300; ++i)
+            points.push_back({uniform(over.y_min - 100, over.y_max + 100), uniform(over.x_min - 100, over.x_max + 100)});
+        for (const Element& e : a.elements) {
+            if (!(e.length > 0))
+                continue;
+            for (const double s : {0.0, e.length}) {
+                const ElementPlace c = element_place(e, s);
+                const GroundPoint on = ground_point(e, c);
+                const double scale = std::fabs(on.y) + std::fabs(on.x) + e.length;
+                for (const double n : {-150.0, -20.0, -1.0, 0.0, 1.0, 20.0, 150.0})
+                    for (const double t : {0.0, 4e-16, -4e-16, 1e-15, -1e-15, 1e-12, -1e-12, 1e-9, -1e-9})
+                        points.push_back({on.y + n * c.cos_t + t * scale * c.sin_t,
+                                          on.x - n * c.sin_t + t * scale * c.cos_t});
+            }
+            if (e.kind == ElementKind::arc) {
+                const double r = 1 / e.k0;
+                points.push_back({e.start.y + r * std::cos(e.direction), e.start.x - r * std::sin(e.direction)});
+            }
+        }
+        std::vector<std::size_t> every(a.elements.size());
+        for (std::size_t i = 0; i < every.size(); ++i)
+            every[i] = i;
+        for (const double reach : {5.0, 40.0, 300.0}) {
+            std::vector<std::vector<Box>> boxes(a.elements.size());
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                foot_boxes(prepared, i, reach, boxes[i]);
+                // Near the element: within its reach and length of its start.
+                const Element& e = a.elements[i];
+                const double near = 1.05 * (reach + 2 * e.length);
+                for (const Box& b : boxes[i]) {
+                    EXPECT_GE(b.y_min, e.start.y - near) << a.name << " element " << e.number;
+                    EXPECT_LE(b.y_max, e.start.y + near) << a.name << " element " << e.number;
+                    EXPECT_GE(b.x_min, e.start.x - near) << a.name << " element " << e.number;
+                    EXPECT_LE(b.x_max, e.start.x + near) << a.name << " element " << e.number;
+                }
+            }
+            const auto holds = [&boxes](std::size_t i, GroundPoint p) {
+                for (const Box& b : boxes[i])
+                    if (p.y >= b.y_min && p.y <= b.y_max && p.x >= b.x_min && p.x <= b.x_max)
+                        return true;
+                return false;
+            };
+            for (const GroundPoint& p : points) {
+                const std::string at = a.name + " reach " + std::to_string(reach) + " at "
+                    + std::to_string(p.y) + " " + std::to_string(p.x);
+                std::vector<std::size_t> near;
+                for (std::size_t i = 0; i < a.elements.size(); ++i) {
+                    if (holds(i, p)) {
+                        near.push_back(i);
+                        continue;
+                    }
+                    std::vector<ElementFoot> own;
+                    add_element_feet(a.elements[i], prepared.elements[i], p, reach, own);
+                    EXPECT_TRUE(own.empty()) << at << " element " << a.elements[i].number;
+                    EXPECT_FALSE(joint_foot(prepared, i, p, reach)) << at << " element " << a.elements[i].number;
+                }
+                const AlignmentFeet whole = alignment_feet(prepared, p, reach, every);
+                const AlignmentFeet some = alignment_feet(prepared, p, reach, near);
+                ASSERT_EQ(whole.feet.size(), some.feet.size()) << at;
+                for (std::size_t k = 0; k < whole.feet.size(); ++k) {
+                    EXPECT_EQ(whole.feet[k].number, some.feet[k].number) << at;
+                    EXPECT_EQ(whole.feet[k].kind, some.feet[k].kind) << at;
+                    EXPECT_EQ(whole.feet[k].station, some.feet[k].station) << at;
+                    EXPECT_EQ(whole.feet[k].offset, some.feet[k].offset) << at;
+                }
+                with_feet += !whole.feet.empty();
+                ++checked;
+            }
+        }
+    }
+    std::printf("%d points, %d with feet\n", checked, with_feet);
+    EXPECT_GT(with_feet, checked / 4);
+}
+
 TEST(ElementBox, HoldsEveryPoint)
 {
     for (const Alignment& a : all_alignments())
