@@ -50,9 +50,13 @@ ElementPlace element_place(const Element& element, const StartTangent& tangent, 
     const double c0 = tangent.cos_t, s0 = tangent.sin_t;
     double along = 0, across = 0, direction = t0, curvature = 0;
     switch (element.kind) {
-    case ElementKind::line:
+    case ElementKind::line: {
+        // The direction is the start's: its cosine and sine are the tangent's.
         along = s;
-        break;
+        const double dx = c0 * along - s0 * across;
+        const double dy = s0 * along + c0 * across;
+        return ElementPlace{dy, dx, direction, c0, s0, curvature};
+    }
     case ElementKind::arc: {
         const double k = element.k0;
         curvature = k;

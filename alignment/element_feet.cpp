@@ -96,9 +96,11 @@ struct Probe {
     Node at(double s)
     {
         ++evaluations;
-        // The ends as prepared: the same place element_place gives there.
+        // The ends and the middle as prepared: the same place element_place
+        // gives there.
         const Node node = s == 0 && !std::signbit(s) ? start
             : s == e.length                          ? end
+            : s == prepared.middle_s                 ? node_at(py, px, s, prepared.middle)
                                                      : node_at(py, px, s, element_place(e, prepared.tangent, s));
         if (node.g == 0)
             add(node, FootKind::normal);
@@ -397,9 +399,14 @@ PreparedElement prepare_element(const Element& element)
     const bool arc = element.kind == ElementKind::arc
         || (element.kind == ElementKind::clothoid && element_rate(element) == 0);
     const double radius = arc && element.k0 != 0 ? std::fabs(1 / element.k0) : 0;
+    // The middle of the first piece, [0, length], that the search halves or
+    // narrows from its middle.
+    const double middle_s = 0.5 * (0.0 + element.length);
     return PreparedElement{tangent,
                            element_place(element, tangent, 0),
                            element_place(element, tangent, element.length),
+                           middle_s,
+                           element_place(element, tangent, middle_s),
                            clothoid_rounding(element),
                            turns_one_way(element),
                            radius};

@@ -382,10 +382,21 @@ Done work_rows(const Shared& s, const Work& w)
     for (std::size_t i = 0; i < named.size(); ++i)
         points[named[i]].name = names[i];
 
-    std::vector<std::pair<std::uint64_t, std::size_t>> order(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-        order[i] = {curve_place(s.extent, GroundPoint{points[i].y, points[i].x}), i};
-    std::sort(order.begin(), order.end());
+    // The point beside its place, read in the curve's order without a
+    // trip to the list of lines.
+    struct Next {
+        std::uint64_t place;
+        std::size_t point;
+        GroundPoint at;
+    };
+    std::vector<Next> order(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const GroundPoint at{points[i].y, points[i].x};
+        order[i] = Next{curve_place(s.extent, at), i, at};
+    }
+    std::sort(order.begin(), order.end(), [](const Next& a, const Next& b) {
+        return a.place < b.place || (a.place == b.place && a.point < b.point);
+    });
     struct Placed {
         std::size_t first, count;
         Outcome outcome;
@@ -393,9 +404,9 @@ Done work_rows(const Shared& s, const Work& w)
     std::vector<Placed> placed(points.size());
     std::vector<Found> feet;
     Scratch scratch;
-    for (const auto& [place, i] : order) {
-        place_point(s, GroundPoint{points[i].y, points[i].x}, scratch);
-        placed[i] = Placed{feet.size(), scratch.feet.size(), scratch.outcome};
+    for (const Next& next : order) {
+        place_point(s, next.at, scratch);
+        placed[next.point] = Placed{feet.size(), scratch.feet.size(), scratch.outcome};
         feet.insert(feet.end(), scratch.feet.begin(), scratch.feet.end());
     }
 
