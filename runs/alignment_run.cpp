@@ -73,6 +73,7 @@ private:
 
 struct Track {
     const Alignment* alignment;
+    std::string name_text;  // its name as a row writes it
     GroundPoint start, end;  // of the first and the last element
     PreparedAlignment prepared;
     std::size_t first;  // the place of its first element's box in the index
@@ -277,7 +278,7 @@ void add_rows(std::string& out, const Shared& s, const PointLine& subject, const
                                                : found->foot.kind == FootKind::centre ? "centre" : "answer");
         out.push_back(d);
         if (track)
-            add_text(out, s.style, s.tracks[*track].alignment->name);
+            out.append(s.tracks[*track].name_text);
         out.push_back(d);
         if (found != nullptr)
             add_integer(out, found->foot.number);
@@ -322,34 +323,30 @@ Shot picture_shot(const Shared& s, const PointLine& subject, const PointRows& ro
     return shot;
 }
 
-// A point's place on a Hilbert curve through a grid of 2^16 by 2^16 cells
-// over the alignments: points near each other come near each other.
+// A point's place on the Z-order curve through a grid of 2^16 by 2^16 cells
+// over the alignments, the bits of its two cells interleaved: points near
+// each other mostly come near each other.
 constexpr int curve_bits = 16;
 
 std::uint64_t curve_place(const Box& over, GroundPoint p)
 {
     constexpr double cells = 1 << curve_bits;
     // Outside the grid (or not a number): its edge.
-    const auto cell = [](double v, double from, double to) -> std::uint32_t {
+    const auto cell = [](double v, double from, double to) -> std::uint64_t {
         const double c = (v - from) / (to - from) * cells;
         if (!(c > 0))
             return 0;
-        return c < cells ? static_cast<std::uint32_t>(c) : (1u << curve_bits) - 1;
+        return c < cells ? static_cast<std::uint64_t>(c) : (1u << curve_bits) - 1;
     };
-    std::uint32_t x = cell(p.x, over.x_min, over.x_max), y = cell(p.y, over.y_min, over.y_max);
-    std::uint64_t d = 0;
-    for (std::uint32_t half = 1u << (curve_bits - 1); half > 0; half >>= 1) {
-        const std::uint32_t rx = (x & half) != 0 ? 1 : 0, ry = (y & half) != 0 ? 1 : 0;
-        d += static_cast<std::uint64_t>(half) * half * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = (1u << curve_bits) - 1 - x;
-                y = (1u << curve_bits) - 1 - y;
-            }
-            std::swap(x, y);
-        }
-    }
-    return d;
+    // Each bit of a cell spread to every other place.
+    const auto spread = [](std::uint64_t v) {
+        v = (v | (v << 8)) & 0x00FF00FFu;
+        v = (v | (v << 4)) & 0x0F0F0F0Fu;
+        v = (v | (v << 2)) & 0x33333333u;
+        v = (v | (v << 1)) & 0x55555555u;
+        return v;
+    };
+    return spread(cell(p.x, over.x_min, over.x_max)) | spread(cell(p.y, over.y_min, over.y_max)) << 1;
 }
 
 // The rows of a piece of work. The points are placed in the order of the
@@ -458,7 +455,8 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     std::vector<Box> boxes, feet_boxes;
     std::vector<std::size_t> places, feet_places;
     for (const Alignment& a : read.model.alignments) {
-        Track track{&a, {}, {}, prepare_alignment(a), boxes.size()};
+        Track track{&a, {}, {}, {}, prepare_alignment(a), boxes.size()};
+        add_text(track.name_text, o.style, a.name);
         if (!a.elements.empty()) {
             const Element& first = a.elements.front();
             const Element& last = a.elements.back();
