@@ -326,13 +326,12 @@ void alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double rea
         }
         // A foot at an element's very end lies on the joint: it belongs to
         // the element that starts there.
-        if (best.kind != FootKind::joint && best.index + 1 < count) {
-            const Element& e = alignment.elements[best.index];
+        if (best.kind != FootKind::joint && best.index + 1 < count
+            && alignment.elements[best.index].length - best.s <= merge) {
             for (std::size_t j = best.index + 1; j < count; ++j) {
                 if (!(alignment.elements[j].length > 0))
                     continue;
-                if (prepared.joints[j].meets && prepared.joints[j].before == best.index
-                    && e.length - best.s <= merge) {
+                if (prepared.joints[j].meets && prepared.joints[j].before == best.index) {
                     best.number = alignment.elements[j].number;
                     best.index = j;
                     best.s = 0;
