@@ -178,6 +178,21 @@ void foot_boxes(const PreparedAlignment& prepared, std::size_t index, double rea
     slices.boxes(e.start, margin, boxes);
 }
 
+Box ends_box(const PreparedAlignment& prepared, std::size_t index, double reach)
+{
+    const Element& e = prepared.alignment->elements[index];
+    const Clearing& c = prepared.screens[index].clearing;
+    const double y0 = std::fmin(0.0, c.end_dy), y1 = std::fmax(0.0, c.end_dy);
+    const double x0 = std::fmin(0.0, c.end_dx), x1 = std::fmax(0.0, c.end_dx);
+    const double margin = test_ulps * DBL_EPSILON
+        * (std::fabs(e.start.y) + std::fabs(e.start.x) + std::fabs(c.end_dy) + std::fabs(c.end_dx) + reach);
+    const Box b{e.start.y + y0 - margin, e.start.x + x0 - margin, e.start.y + y1 + margin, e.start.x + x1 + margin};
+    // Numbers past the double range: the whole plane.
+    if (!(std::isfinite(b.y_min) && std::isfinite(b.x_min) && std::isfinite(b.y_max) && std::isfinite(b.x_max)))
+        return Box{-DBL_MAX, -DBL_MAX, DBL_MAX, DBL_MAX};
+    return b;
+}
+
 std::optional<AlignmentFoot> joint_foot(const PreparedAlignment& prepared, std::size_t index,
                                         GroundPoint p, double reach)
 {

@@ -10,6 +10,8 @@
 //   foot_boxes      boxes on the ground that hold every point with a foot
 //                   within D because of one element: a point outside them
 //                   all finds none there
+//   ends_box        a box holding an element's two ends: a point with an end
+//                   within D has it in the square of side 2 D around it
 //
 // The feet are those of each element (alignment/element_feet.h) and those at
 // the joints. Where the direction turns at a joint (a line-line PI, a kink in
@@ -143,6 +145,12 @@ void alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double rea
 // The boxes of element index for reach, appended to boxes: none when no
 // point can have a foot because of it.
 void foot_boxes(const PreparedAlignment& prepared, std::size_t index, double reach, std::vector<Box>& boxes);
+
+// A point with no foot learns its status from the elements with an end
+// within reach of it (and the alignment's two ends): those whose ends_box
+// meets the square of side 2 reach around it, widened for the rounding of
+// that square and of the distances.
+Box ends_box(const PreparedAlignment& prepared, std::size_t index, double reach);
 
 std::optional<AlignmentFoot> joint_foot(const Alignment& alignment, std::size_t index,
                                         GroundPoint p, double reach);

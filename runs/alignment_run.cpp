@@ -65,8 +65,9 @@ private:
     using IndexPoint = boost::geometry::model::point<double, 2, boost::geometry::cs::cartesian>;  // (x, y)
     using IndexBox = boost::geometry::model::box<IndexPoint>;
     using Entry = std::pair<IndexBox, std::size_t>;
-    // 16 entries a node: the quadratic split's usual size, and a tree of
-    // 10,000 elements four levels deep.
+    // 16 entries a node: the quadratic split's usual size; a tree of the
+    // 20,000 foot boxes of 10,000 elements four levels deep. Nodes of 8
+    // query as fast, of 32 and more slower.
     using Tree = boost::geometry::index::rtree<Entry, boost::geometry::index::quadratic<16>>;
     Tree tree_;
 };
@@ -81,9 +82,9 @@ struct Track {
 
 struct Shared {
     std::vector<Track> tracks;
-    ElementIndex index;       // the boxes of every element, alignment by alignment
+    ElementIndex index;       // the ends_box of every element, alignment by alignment
     ElementIndex feet_index;  // their foot boxes (alignment/alignment_feet.h)
-    Box extent;               // of every element's box
+    Box extent;               // of every element's ends
     double reach;
     Reading reading;
     RowStyle style;
@@ -213,10 +214,10 @@ void gather(const Shared& s, GroundPoint p, Scratch& scratch)
     }
 }
 
-// scratch.feet and scratch.outcome for P. The elements whose foot boxes hold P give every foot
-// that every element within D gives, alignment by alignment; without a foot,
-// the status asks every element within D, whose box meets the square of
-// side 2 D around P.
+// scratch.feet and scratch.outcome for P. The elements whose foot boxes hold
+// P give every foot that every element within D gives, alignment by
+// alignment. Without a foot, no set of elements gives one, and the status
+// asks the elements with an end within D (alignment/alignment_feet.h).
 void place_point(const Shared& s, GroundPoint p, Scratch& scratch)
 {
     std::vector<std::size_t>& near = scratch.near;
@@ -465,7 +466,7 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
         }
         for (std::size_t i = 0; i < a.elements.size(); ++i) {
             places.push_back(boxes.size());
-            boxes.push_back(element_box(a.elements[i]));
+            boxes.push_back(ends_box(track.prepared, i, o.max_offset));
             foot_boxes(track.prepared, i, o.max_offset, feet_boxes);
             feet_places.resize(feet_boxes.size(), track.first + i);
         }
