@@ -59,7 +59,7 @@ std::vector<std::string> lines()
         out.push_back(line);
     }
     // Bytes at random from the same alphabet.
-    const std::string alphabet = std::string("0123456789.-+eED,;: \t\"#Pa\x1A\xA0", 29) + std::string(1, '\0');
+    const std::string alphabet = std::string("0123456789.-+eED,;: \t\"#Pa\x1A\xA0") + std::string(1, '\0');
     for (int i = 0; i < 15000; ++i) {
         std::string line;
         const int length = static_cast<int>(next_random(state) % 30);
