@@ -161,14 +161,14 @@ void store_bytes(char* out, std::uint64_t word)
     }
 }
 
-// The shortcut's binary exponents: |value| = m / 2^shift, m of 53 bits.
+// The shortcut's binary exponents (see shortcut_from): |value| = m / 2^shift.
 constexpr int fewest_shift = 3, most_shift = 62;
 
-// What the thousandths of a value with a given shift can be: the fewest
-// digits they have, the power of ten from which they have one more (m spans
-// a factor of two, so at most one), and the step of the 16 significant
-// digits below the thousandths, 10^-(16 - digits), as 10^(16 - digits) for
-// each, where they reach below (16 digits and more: 0, unused).
+// By shift: the fewest digits the whole thousandths have, the power of ten
+// from which they have one more (m spans a factor of two, so one more at
+// most), and for either count 10^(16 - digits), the inverse of the step of
+// the 16 significant digits below the thousandths (0 for 16 digits and
+// more, which reach no lower).
 struct ShiftDigits {
     int fewest;
     std::uint64_t more_from;
@@ -235,8 +235,9 @@ std::size_t write_f53_integers(double value, char* out)
     const std::size_t length = rounded_digits > 3 ? static_cast<std::size_t>(rounded_digits - 3) : 1;
     if (integer < short_whole) {
         // Eight digits in a word, first digit in the low byte, shifted past
-        // its leading zeros; then the point and the decimals. Built in
-        // registers: bytes stored piecemeal and read back whole stall the core.
+        // its leading zeros; then the point and the decimals over what is
+        // left of it (out has number_text_max bytes). Built in registers:
+        // bytes stored piecemeal and read back whole stall the core.
         const unsigned high = static_cast<unsigned>(integer / 10000), low = static_cast<unsigned>(integer % 10000);
         const std::uint64_t digits8 = pair_bits(high / 100) | pair_bits(high % 100) << 16
                                     | pair_bits(low / 100) << 32 | pair_bits(low % 100) << 48;

@@ -76,7 +76,8 @@ void put_text(char*& p, std::string_view text)
 // A row of add_point_rows is put together here and appended in one piece
 // when its texts and numbers fit: the name, y and x as written, its status
 // word, and besides them at most four numbers, the count of feet (an int, 11
-// characters at most), nine delimiters, the reached flag and a CR LF.
+// characters at most), nine delimiters, the reached flag and a CR LF. 2 KiB
+// leaves some 700 bytes for the texts, more than a survey line holds.
 constexpr std::size_t row_room = 2048;
 constexpr std::size_t row_besides_texts = 4 * number_text_max + 11 + 9 + 1 + 2;
 static_assert(row_besides_texts < row_room, "a row's numbers leave room for its texts");
