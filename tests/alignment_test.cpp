@@ -608,9 +608,11 @@ TEST(AlignmentFeet, CandidatesFromTheBoxes)
 // bit: on every alignment of the tests, PIs and a joint whose ends miss by
 // less than its tolerance, at three reaches, for points about the alignment,
 // on and just off every element's end normals (down to a few units in the
-// last place of the coordinates) and at the arcs' centres. Elements running
-// due east have boxes as tight as their regions: there a box that misses a
-// region shows.
+// last place of the coordinates), at the arcs' centres and just at the reach
+// from every end; without a foot, the elements whose ends' boxes meet the
+// square around the point give the same status. Elements running due east
+// have boxes as tight as their regions: there a box that misses a region
+// shows.
 TEST(AlignmentFeet, FootBoxesHoldEveryFoot)
 {
     std::vector<Alignment> alignments = all_alignments();
@@ -625,6 +627,10 @@ TEST(AlignmentFeet, FootBoxesHoldEveryFoot)
     Alignment strip = chain("strip", {0, 0}, 0, 0, {{line, 100, 0, 0}, {line, 100, 0, 0}});
     strip.elements[1].start.x += 1e-7;
     alignments.push_back(strip);
+    // Ends 3 m apart: points in the gap have no foot, and are near or far.
+    Alignment gap = chain("gap", {1251466.93, 2683026.06}, 0, 0, {{line, 100, 0, 0}, {arc, 80, 1 / 200.0, 0}});
+    gap.elements[1].start.x += 3;
+    alignments.push_back(gap);
     generated::Uniform uniform(11);
     int checked = 0, with_feet = 0;
     for (const Alignment& a : alignments) {
@@ -655,6 +661,22 @@ TEST(AlignmentFeet, FootBoxesHoldEveryFoot)
                 points.push_back({e.start.y + r * std::cos(e.direction), e.start.x - r * std::sin(e.direction)});
             }
         }
+        // Just at the reach from each end, for the statuses of the ends'
+        // boxes: on its normal (an axis, for the elements running east,
+        // where a box's edge is tight), and off it by 0.75 m along the
+        // tangent, into a gap and out of the reach of the end across it.
+        for (const double reach : {5.0, 40.0, 300.0})
+            for (const Element& e : a.elements)
+                for (const double s : {0.0, e.length}) {
+                    const ElementPlace c = element_place(e, s);
+                    const GroundPoint end = ground_point(e, c);
+                    for (const double along : {0.0, 0.75, -0.75})
+                        for (const double side : {1.0, -1.0}) {
+                            const double across = side * std::sqrt(reach * reach - along * along);
+                            points.push_back({end.y + across * c.cos_t + along * c.sin_t,
+                                              end.x - across * c.sin_t + along * c.cos_t});
+                        }
+                }
         std::vector<std::size_t> every(a.elements.size());
         for (std::size_t i = 0; i < every.size(); ++i)
             every[i] = i;
@@ -695,6 +717,16 @@ TEST(AlignmentFeet, FootBoxesHoldEveryFoot)
                 const AlignmentFeet whole = alignment_feet(prepared, p, reach, every);
                 const AlignmentFeet some = alignment_feet(prepared, p, reach, near);
                 ASSERT_EQ(whole.feet.size(), some.feet.size()) << at;
+                if (whole.feet.empty()) {
+                    std::vector<std::size_t> ends;
+                    for (std::size_t i = 0; i < a.elements.size(); ++i) {
+                        const Box b = ends_box(prepared, i, reach);
+                        if (b.y_min <= p.y + reach && b.y_max >= p.y - reach && b.x_min <= p.x + reach
+                            && b.x_max >= p.x - reach)
+                            ends.push_back(i);
+                    }
+                    EXPECT_EQ(alignment_feet(prepared, p, reach, ends).where, whole.where) << at;
+                }
                 for (std::size_t k = 0; k < whole.feet.size(); ++k) {
                     EXPECT_EQ(whole.feet[k].number, some.feet[k].number) << at;
                     EXPECT_EQ(whole.feet[k].kind, some.feet[k].kind) << at;
