@@ -44,7 +44,11 @@ ElementPlace element_place(const Element& element, double s)
     return element_place(element, start_tangent(element), s);
 }
 
-ElementPlace element_place(const Element& element, const StartTangent& tangent, double s)
+namespace {
+
+// element_place, its clothoid's turning integral by pieces: the count, or 0
+// to count them.
+ElementPlace place(const Element& element, const StartTangent& tangent, double s, long pieces)
 {
     const double t0 = element.direction;
     const double c0 = tangent.cos_t, s0 = tangent.sin_t;
@@ -76,7 +80,9 @@ ElementPlace element_place(const Element& element, const StartTangent& tangent, 
         const double k0 = element.k0, c = element_rate(element);
         // Behind the start: the integral over [s, 0], by u = -v the same
         // rule for the curvature -k0 at the start.
-        const Turned turned = s < 0 ? turning_integral(-k0, c, -s) : turning_integral(k0, c, s);
+        const Turned turned = s < 0    ? turning_integral(-k0, c, -s)
+            : pieces > 0               ? turning_integral(k0, c, s, pieces)
+                                       : turning_integral(k0, c, s);
         along = s < 0 ? -turned.x : turned.x;
         across = s < 0 ? -turned.y : turned.y;
         direction = t0 + s * (k0 + 0.5 * c * s);
@@ -87,6 +93,18 @@ ElementPlace element_place(const Element& element, const StartTangent& tangent, 
     const double dx = c0 * along - s0 * across;
     const double dy = s0 * along + c0 * across;
     return ElementPlace{dy, dx, direction, std::cos(direction), std::sin(direction), curvature};
+}
+
+}  // namespace
+
+ElementPlace element_place(const Element& element, const StartTangent& tangent, double s)
+{
+    return place(element, tangent, s, 0);
+}
+
+ElementPlace element_place_in_one_piece(const Element& element, const StartTangent& tangent, double s)
+{
+    return place(element, tangent, s, 1);
 }
 
 GroundPoint ground_point(const Element& element, const ElementPlace& place)

@@ -40,6 +40,11 @@ struct StartTangent {
 
 StartTangent start_tangent(const Element& element);
 ElementPlace element_place(const Element& element, const StartTangent& tangent, double s);
+
+// The same for s in (0, length] of a clothoid whose turning integral over
+// [0, length] takes one piece, as then every [0, s] does
+// (alignment/integral.h): the same bits, without counting the pieces.
+ElementPlace element_place_in_one_piece(const Element& element, const StartTangent& tangent, double s);
 GroundPoint ground_point(const Element& element, const ElementPlace& place);
 double element_rate(const Element& element);
 ElementPlace element_end(const Element& element);

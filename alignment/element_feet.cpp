@@ -101,10 +101,17 @@ struct Probe {
         const Node node = s == 0 && !std::signbit(s) ? start
             : s == e.length                          ? end
             : s == prepared.middle_s                 ? node_at(py, px, s, prepared.middle)
-                                                     : node_at(py, px, s, element_place(e, prepared.tangent, s));
+                                                     : node_at(py, px, s, place(s));
         if (node.g == 0)
             add(node, FootKind::normal);
         return node;
+    }
+
+    ElementPlace place(double s) const
+    {
+        if (prepared.one_piece && s > 0 && s <= e.length)
+            return element_place_in_one_piece(e, prepared.tangent, s);
+        return element_place(e, prepared.tangent, s);
     }
 
     void add(const Node& node, FootKind kind)
@@ -402,11 +409,14 @@ PreparedElement prepare_element(const Element& element)
     // The middle of the first piece, [0, length], that the search halves or
     // narrows from its middle.
     const double middle_s = 0.5 * (0.0 + element.length);
+    const bool one_piece = element.kind == ElementKind::clothoid
+        && turning_pieces(element.k0, element_rate(element), element.length) == 1;
     return PreparedElement{tangent,
                            element_place(element, tangent, 0),
                            element_place(element, tangent, element.length),
                            middle_s,
                            element_place(element, tangent, middle_s),
+                           one_piece,
                            clothoid_rounding(element),
                            turns_one_way(element),
                            radius};

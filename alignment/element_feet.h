@@ -116,6 +116,7 @@ struct PreparedElement {
     ElementPlace start, end;  // element_place at 0 and at the length
     double middle_s;          // 0.5 * (0 + length): where a one-piece clothoid's search first looks
     ElementPlace middle;      // element_place there
+    bool one_piece;           // a clothoid whose turning integral over [0, length] takes one piece
     double rounding;          // the clothoid's share in foot_rounding, in units of DBL_EPSILON
     bool one_way;             // turns one way, by at most clear_turn: cleared from its ends
     double radius;            // an arc's |R|, for the margin of the clearing; else 0

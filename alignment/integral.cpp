@@ -45,6 +45,11 @@ Turned turning_integral(double k0, double c, double s)
     const long m = turning_pieces(k0, c, s);
     if (m == 0)
         return Turned{s == 0 ? 0.0 : std::nan(""), s == 0 ? 0.0 : std::nan("")};
+    return turning_integral(k0, c, s, m);
+}
+
+Turned turning_integral(double k0, double c, double s, long m)
+{
     const double h = s / static_cast<double>(m);
     const double half = 0.5 * h;
     double x = 0, y = 0;

@@ -37,7 +37,14 @@ struct Turned {
 Turned turning_integral(double k0, double c, double s);
 
 // The number of pieces the rule takes for [0, s]; 0 when s, k0 or c is not
-// finite or s is not positive.
+// finite or s is not positive. It never falls as s grows: the curvature at s
+// lies between k0 and the curvature at any larger s (c s and k0 + c s round
+// monotonically), and so do the two counts. When [0, L] takes one piece,
+// every [0, s] with 0 < s <= L takes one too.
 long turning_pieces(double k0, double c, double s);
+
+// turning_integral by a count of pieces the caller knows to be
+// turning_pieces(k0, c, s), at least 1: the same bits, without the count.
+Turned turning_integral(double k0, double c, double s, long pieces);
 
 }  // namespace foot

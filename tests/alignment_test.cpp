@@ -238,6 +238,51 @@ TEST(TurningIntegral, PiecesFollowTheTwoLimits)
         EXPECT_EQ(turning_pieces(c.k0, c.c, c.s), c.pieces) << c.name;
 }
 
+// The count of pieces never falls as s grows, through an inflection too, and
+// the rule by a known count gives the same bits; every element of the tests
+// placed in one piece where its whole length takes one.
+TEST(TurningIntegral, PiecesGrowWithTheLength)
+{
+    struct Case {
+        const char* name;
+        double k0, c, length;
+    };
+    const Case cases[] = {
+        {"transition out", 1 / 300.0, -1 / 300.0 / 60, 60},
+        {"transition in", 0, 1 / 400.0 / 120, 120},
+        {"through the inflection", -0.1, 0.001, 200},
+        {"to the limit of one piece", 0.5 / 40, 0, 40},
+        {"tight", 2, -3, 2.5},
+    };
+    for (const Case& c : cases) {
+        long before = turning_pieces(c.k0, c.c, c.length / 4096);
+        for (int i = 2; i <= 4096; ++i) {
+            const double s = c.length * i / 4096;
+            const long m = turning_pieces(c.k0, c.c, s);
+            EXPECT_GE(m, before) << c.name << " at " << s;
+            before = m;
+            const Turned known = turning_integral(c.k0, c.c, s, m), counted = turning_integral(c.k0, c.c, s);
+            EXPECT_EQ(known.x, counted.x) << c.name << " at " << s;
+            EXPECT_EQ(known.y, counted.y) << c.name << " at " << s;
+        }
+    }
+    int in_one_piece = 0;
+    for (const Alignment& a : all_alignments())
+        for (const Element& e : a.elements) {
+            if (e.kind != ElementKind::clothoid || turning_pieces(e.k0, element_rate(e), e.length) != 1)
+                continue;
+            const StartTangent t = start_tangent(e);
+            for (int i = 1; i <= 1000; ++i) {
+                const double s = e.length * i / 1000;
+                const ElementPlace one = element_place_in_one_piece(e, t, s), counted = element_place(e, t, s);
+                EXPECT_EQ(one.dx, counted.dx) << a.name << " element " << e.number << " at " << s;
+                EXPECT_EQ(one.dy, counted.dy) << a.name << " element " << e.number << " at " << s;
+            }
+            ++in_one_piece;
+        }
+    EXPECT_GT(in_one_piece, 0);
+}
+
 // Points of every element against the reference: the offset from the start
 // within 1e-10 (in practice a few 1e-13), the direction within 1e-14 rad.
 TEST(ElementPlace, AgainstTheReference)
