@@ -376,7 +376,16 @@ void alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double rea
         out.where = Whereabouts::feet;
         return;
     }
+    alignment_without_feet(prepared, p, reach, candidates, out);
+}
 
+void alignment_without_feet(const PreparedAlignment& prepared, GroundPoint p, double reach,
+                            std::span<const std::size_t> candidates, AlignmentFeet& out)
+{
+    const Alignment& alignment = *prepared.alignment;
+    const std::size_t count = alignment.elements.size();
+    out.where = Whereabouts::far;
+    out.feet.clear();
     // No foot: behind the start, past the end, near, or far.
     if (prepared.head) {
         const Element& e = alignment.elements[*prepared.head];

@@ -142,6 +142,12 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
 void alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double reach,
                     std::span<const std::size_t> candidates, FeetBuffers& buffers, AlignmentFeet& out);
 
+// What alignment_feet gives into out when none of the elements has a foot
+// of P: a foot at the alignment's start or end, or the reason there is none,
+// from the candidates (those with an end within reach are enough).
+void alignment_without_feet(const PreparedAlignment& prepared, GroundPoint p, double reach,
+                            std::span<const std::size_t> candidates, AlignmentFeet& out);
+
 // The boxes of element index for reach, appended to boxes: none when no
 // point can have a foot because of it.
 void foot_boxes(const PreparedAlignment& prepared, std::size_t index, double reach, std::vector<Box>& boxes);

@@ -156,9 +156,13 @@ struct Scratch {
     Outcome outcome;
 };
 
+// What gather asks of each alignment: its feet among the candidates, or,
+// when none has any, its status from them alone.
+enum class Asked { feet, status };
+
 // scratch.feet and scratch.outcome for P from the candidates in scratch.near: ascending when
 // there are several alignments, else in any order.
-void gather(const Shared& s, GroundPoint p, Scratch& scratch)
+void gather(const Shared& s, GroundPoint p, Scratch& scratch, Asked asked)
 {
     std::vector<Found>& feet = scratch.feet;
     Outcome& rows = scratch.outcome;
@@ -180,7 +184,10 @@ void gather(const Shared& s, GroundPoint p, Scratch& scratch)
         if (candidates.empty())
             continue;
         AlignmentFeet& found = scratch.found;
-        alignment_feet(s.tracks[t].prepared, p, d, candidates, scratch.buffers, found);
+        if (asked == Asked::feet)
+            alignment_feet(s.tracks[t].prepared, p, d, candidates, scratch.buffers, found);
+        else
+            alignment_without_feet(s.tracks[t].prepared, p, d, candidates, found);
         for (const AlignmentFoot& f : found.feet)
             feet.push_back(Found{t, f, std::fabs(f.offset)});
         if (found.where == Whereabouts::before_start || found.where == Whereabouts::after_end) {
@@ -226,7 +233,7 @@ void place_point(const Shared& s, GroundPoint p, Scratch& scratch)
     // An element once, however many of its boxes hold P.
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
-    gather(s, p, scratch);
+    gather(s, p, scratch, Asked::feet);
     if (!scratch.feet.empty())
         return;
     const double d = s.reach;
@@ -234,7 +241,7 @@ void place_point(const Shared& s, GroundPoint p, Scratch& scratch)
     s.index.meeting(Box{p.y - d, p.x - d, p.y + d, p.x + d}, near);
     if (s.tracks.size() > 1)
         std::sort(near.begin(), near.end());
-    gather(s, p, scratch);
+    gather(s, p, scratch, Asked::status);
 }
 
 void add_foot_fields(std::string& out, const Shared& s, const Found* found)

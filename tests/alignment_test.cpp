@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -654,8 +655,9 @@ TEST(AlignmentFeet, CandidatesFromTheBoxes)
 // less than its tolerance, at three reaches, for points about the alignment,
 // on and just off every element's end normals (down to a few units in the
 // last place of the coordinates), at the arcs' centres and just at the reach
-// from every end; without a foot, the elements whose ends' boxes meet the
-// square around the point give the same status. Elements running due east
+// from every end; without a foot of any element, the elements whose ends'
+// boxes meet the square around the point give the same status and the same
+// foot at an end of the alignment. Elements running due east
 // have boxes as tight as their regions: there a box that misses a region
 // shows.
 TEST(AlignmentFeet, FootBoxesHoldEveryFoot)
@@ -762,7 +764,14 @@ TEST(AlignmentFeet, FootBoxesHoldEveryFoot)
                 const AlignmentFeet whole = alignment_feet(prepared, p, reach, every);
                 const AlignmentFeet some = alignment_feet(prepared, p, reach, near);
                 ASSERT_EQ(whole.feet.size(), some.feet.size()) << at;
-                if (whole.feet.empty()) {
+                // Without a foot of any element (a foot at an end of the
+                // alignment may remain).
+                const bool none = std::all_of(every.begin(), every.end(), [&](std::size_t i) {
+                    std::vector<ElementFoot> own;
+                    add_element_feet(a.elements[i], prepared.elements[i], p, reach, own);
+                    return own.empty() && !joint_foot(prepared, i, p, reach);
+                });
+                if (none) {
                     std::vector<std::size_t> ends;
                     for (std::size_t i = 0; i < a.elements.size(); ++i) {
                         const Box b = ends_box(prepared, i, reach);
@@ -770,7 +779,12 @@ TEST(AlignmentFeet, FootBoxesHoldEveryFoot)
                             && b.x_max >= p.x - reach)
                             ends.push_back(i);
                     }
-                    EXPECT_EQ(alignment_feet(prepared, p, reach, ends).where, whole.where) << at;
+                    AlignmentFeet status;
+                    alignment_without_feet(prepared, p, reach, ends, status);
+                    EXPECT_EQ(status.where, whole.where) << at;
+                    ASSERT_EQ(status.feet.size(), whole.feet.size()) << at;
+                    for (std::size_t k = 0; k < whole.feet.size(); ++k)
+                        EXPECT_EQ(status.feet[k].station, whole.feet[k].station) << at;
                 }
                 for (std::size_t k = 0; k < whole.feet.size(); ++k) {
                     EXPECT_EQ(whole.feet[k].number, some.feet[k].number) << at;
