@@ -32,6 +32,9 @@ constexpr double manhattan = 1.5;
 // the inner edge of its side's box, where the neighbours' boxes of that side
 // reach back to the road by little.
 constexpr std::size_t strips = 2;
+// The strips run across the mean of the end tangents, T0 + T1, while it is
+// this long (a turn of up to 2.6 rad); across T0 beyond.
+constexpr double least_mean_tangent = 0.5;
 
 AlignmentFoot lift(const Alignment& alignment, std::size_t index, const ElementFoot& f)
 {
@@ -108,8 +111,9 @@ void foot_boxes(const PreparedAlignment& prepared, std::size_t index, double rea
     const double length = c.length;
     const double own_radius = reach * (1 + radius_share);
     const double element_radius = (reach + length) * (1 + radius_share);
-    // Every region lies within this of the start.
-    const double outer = (element_radius + length) * 1.01;
+    // Every region lies within this of the start: the element's disc, and
+    // the end's within the length of it.
+    const double outer = Polygon::circumscribed * (element_radius + length);
     if (!std::isfinite(outer)) {
         boxes.push_back(Box{-DBL_MAX, -DBL_MAX, DBL_MAX, DBL_MAX});
         return;
@@ -117,7 +121,7 @@ void foot_boxes(const PreparedAlignment& prepared, std::size_t index, double rea
     // Across the mean tangent; the start tangent for a turn near a half turn.
     double ty = c.s0 + c.s1, tx = c.c0 + c.c1;
     const double norm = std::sqrt(ty * ty + tx * tx);
-    if (norm >= 0.5) {
+    if (norm >= least_mean_tangent) {
         ty /= norm;
         tx /= norm;
     } else {
@@ -154,7 +158,8 @@ void foot_boxes(const PreparedAlignment& prepared, std::size_t index, double rea
         const double gy = screen.joint_gy, gx = screen.joint_gx;
         const double slack = test_ulps * DBL_EPSILON * (own_radius + std::fabs(gy) + std::fabs(gx));
         p.keep_below(c.s0, c.c0, slack);
-        p.keep_below(-screen.before_sin, -screen.before_cos, -(gy * screen.before_sin + gx * screen.before_cos) + slack);
+        const double ahead = gy * screen.before_sin + gx * screen.before_cos;
+        p.keep_below(-screen.before_sin, -screen.before_cos, -ahead + slack);
         slices.add(p);
     }
     const double own = 2 * end_share

@@ -10,10 +10,7 @@ namespace foot {
 
 namespace {
 
-// The circumradius of a regular 16-gon around a unit disc is 1/cos(pi/16) =
-// 1.01959; a little more leaves room for the rounding of its vertices.
-constexpr double circumscribed = 1.0197;
-static_assert(Polygon::sides == 16);
+static_assert(Polygon::sides == 16, "circumscribed is that of 16 sides");
 
 constexpr Box no_box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
 
@@ -31,7 +28,7 @@ Polygon Polygon::around(Offset centre, double radius)
         return v;
     }();
     Polygon p;
-    const double r = radius * circumscribed;
+    const double r = radius * Polygon::circumscribed;
     for (std::size_t j = 0; j < sides; ++j)
         p.vertices_[j] = Offset{centre.y + r * unit[j].y, centre.x + r * unit[j].x};
     p.count_ = sides;

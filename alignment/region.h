@@ -36,6 +36,11 @@ public:
     // at most, and no region takes more than a handful.
     static constexpr std::size_t sides = 16;
     static constexpr std::size_t most_vertices = sides + 8;
+    // The circumradius of a regular 16-gon around a unit disc is
+    // 1/cos(pi/16) = 1.01959; a little more leaves room for the rounding of
+    // its vertices. No vertex lies farther from the centre than this times
+    // the radius.
+    static constexpr double circumscribed = 1.0197;
 
 private:
     std::array<Offset, most_vertices> vertices_{};

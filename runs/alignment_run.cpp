@@ -458,8 +458,8 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     if (const std::string why = read_alignments(o.alignment_file, o.name, err, read); !why.empty())
         return refuse(err, why);
 
-    Shared shared{{},          ElementIndex(), ElementIndex(), Box{0, 0, 1, 1}, o.max_offset, o.reading,
-                  o.style,     o.svg.narrow != nullptr};
+    Shared shared{{}, ElementIndex(), ElementIndex(), Box{0, 0, 1, 1}, o.max_offset, o.reading, o.style,
+                  o.svg.narrow != nullptr};
     std::vector<Box> boxes, feet_boxes;
     std::vector<std::size_t> places, feet_places;
     for (const Alignment& a : read.model.alignments) {
