@@ -36,11 +36,13 @@
 //   far           farther than D from every point of the alignment (the
 //                 nearest point of an element is a foot or one of its ends).
 //
-// Foot boxes. With candidates that leave element i out, alignment_feet
-// misses only what i would add: its own feet, its joint's foot, and a foot
-// at the alignment's start (end) when i is the first (last) element and no
-// candidate has a foot. Each needs P to pass tests the code makes, each a
-// disc cut by half-planes, u = P - A (A the element's start, B - A = E):
+// Foot boxes. From candidates that hold every element with a foot of P (its
+// own or its joint's), alignment_feet gives the feet of the whole search. A
+// foot at the alignment's start (end) comes without one and needs no
+// candidate, but a caller passes over an alignment with none: the first
+// (last) element's boxes hold the points that have it. Each needs P to pass
+// tests the code makes, each a disc cut by half-planes, u = P - A (A the
+// element's start, B - A = E):
 //   own feet    |u| <= D + length (the test on the start's distance) and not
 //               cleared: (u - E) . T_a <= m for a = 0 or 1, and
 //               u . T_b >= -m for b = 0 or 1, m the clearing's margin at
@@ -55,8 +57,9 @@
 // 16-gon around it; the cut polygons are cut in two along the element's
 // mean tangent, each side's box holding each polygon's part on it,
 // widened by 1e-9 of the radius and 16 ulps of the coordinates for the
-// rounding of the cutting. Only points in a box of i need i as a candidate;
-// for a point with no foot at all the caller asks every element within D.
+// rounding of the cutting. Only points in a box of i need i as a candidate.
+// A point with no foot at all takes its status from the elements with an
+// end within D (ends_box, alignment_without_feet).
 #pragma once
 
 #include "alignment/element_feet.h"
