@@ -65,7 +65,9 @@
 // margin: four times the rounding of g, 1024 units of |P - A| in the last
 // place, and for an arc 2e-9 R beside 1024 units of R (the centre case is
 // within 1e-9 R, where |g| <= |P - O| stays below it; the feet from the
-// angle at O move by that much of R at most).
+// angle at O move by that much of R at most). The clearing and the test on
+// the start's distance are what an alignment's foot boxes are drawn from
+// (alignment/alignment_feet.h): a change to either changes them.
 //
 // Each foot in a bracket is found by Newton's method in s on the full
 // evaluation, kept inside the bracket by halving, to the last few units of
