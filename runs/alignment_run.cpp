@@ -357,77 +357,112 @@ std::uint64_t curve_place(const Box& over, GroundPoint p)
     return spread(cell(p.x, over.x_min, over.x_max)) | spread(cell(p.y, over.y_min, over.y_max)) << 1;
 }
 
-// The rows of a piece of work. The points are placed in the order of the
-// curve, so that each finds the tree's nodes and its elements where the one
-// before left them in the cache; each point's rows are its own, and they are
-// written in the order of the lines.
-Done work_rows(const Shared& s, const Work& w)
-{
-    // The lines in order: a bad line by its number, a point by its place.
+// Points wait in batches of this many to be placed in the order of the
+// curve: enough that neighbours find the tree's nodes and their elements
+// where the one before left them in the cache, few enough that what a
+// thread holds meanwhile (some 250 bytes a point) stays small whatever the
+// size of a piece of work.
+constexpr std::size_t batch_points = 256;
+
+// The lines of a piece of work in batches: each batch's points placed in the
+// order of the curve, each point's rows its own, and the rows written in the
+// order of the lines.
+class Batch {
+public:
+    Batch(const Shared& s, const Work& w) : s_(s), w_(w) {}
+
+    void bad_line(long long line) { lines_.push_back(Waiting{line, 0}); }
+
+    void point(Done& done, const SubjectLine& subject)
+    {
+        const bool inside = subject.name.data() >= w_.text.data()
+                            && subject.name.data() + subject.name.size() <= w_.text.data() + w_.text.size();
+        if (!inside && !subject.name.empty()) {
+            names_.emplace_back(subject.name);
+            named_.push_back(points_.size());
+        }
+        lines_.push_back(Waiting{0, points_.size()});
+        points_.push_back(PointLine{subject.name, subject.y_text, subject.x_text, subject.y, subject.x});
+        if (points_.size() == batch_points)
+            write(done);
+    }
+
+    // Places the batch's points and writes its lines' rows into done.
+    void write(Done& done)
+    {
+        // Unquoted names are held outside the work's text, in names_.
+        for (std::size_t i = 0; i < named_.size(); ++i)
+            points_[named_[i]].name = names_[i];
+        // The point beside its place, read in the curve's order without a
+        // trip to the list of lines.
+        order_.resize(points_.size());
+        for (std::size_t i = 0; i < points_.size(); ++i) {
+            const GroundPoint at{points_[i].y, points_[i].x};
+            order_[i] = Next{curve_place(s_.extent, at), i, at};
+        }
+        std::sort(order_.begin(), order_.end(), [](const Next& a, const Next& b) {
+            return a.place < b.place || (a.place == b.place && a.point < b.point);
+        });
+        placed_.resize(points_.size());
+        feet_.clear();
+        for (const Next& next : order_) {
+            place_point(s_, next.at, scratch_);
+            placed_[next.point] = Placed{feet_.size(), scratch_.feet.size(), scratch_.outcome};
+            feet_.insert(feet_.end(), scratch_.feet.begin(), scratch_.feet.end());
+        }
+        for (const Waiting& line : lines_) {
+            if (line.bad_line != 0) {
+                add_bad_line(done.rows, s_.style, line.bad_line);
+                continue;
+            }
+            const std::size_t i = line.point;
+            const Placed& p = placed_[i];
+            const PointRows rows{std::span<const Found>(feet_.data() + p.first, p.count), p.outcome.nearest,
+                                 p.outcome.status, p.outcome.track};
+            add_rows(done.rows, s_, points_[i], rows);
+            if (s_.picture)
+                done.shots.push_back(picture_shot(s_, points_[i], rows));
+        }
+        lines_.clear();
+        points_.clear();
+        names_.clear();
+        named_.clear();
+    }
+
+private:
+    // A line in order: a bad line by its number, a point by its place.
     struct Waiting {
         long long bad_line;  // 0 for a point
         std::size_t point;
     };
-    std::vector<Waiting> lines;
-    std::vector<PointLine> points;
-    std::vector<std::string> names;  // unquoted names, held outside the work's text
-    std::vector<std::size_t> named;  // their points
-    Done done = work_lines(
-        w, s.reading, [&lines](std::string&, long long line) { lines.push_back(Waiting{line, 0}); },
-        [&](Done&, const SubjectLine& subject) {
-            const bool inside = subject.name.data() >= w.text.data()
-                && subject.name.data() + subject.name.size() <= w.text.data() + w.text.size();
-            if (!inside && !subject.name.empty()) {
-                names.emplace_back(subject.name);
-                named.push_back(points.size());
-            }
-            lines.push_back(Waiting{0, points.size()});
-            points.push_back(PointLine{subject.name, subject.y_text, subject.x_text, subject.y, subject.x});
-        });
-    for (std::size_t i = 0; i < named.size(); ++i)
-        points[named[i]].name = names[i];
-
-    // The point beside its place, read in the curve's order without a
-    // trip to the list of lines.
     struct Next {
         std::uint64_t place;
         std::size_t point;
         GroundPoint at;
     };
-    std::vector<Next> order(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const GroundPoint at{points[i].y, points[i].x};
-        order[i] = Next{curve_place(s.extent, at), i, at};
-    }
-    std::sort(order.begin(), order.end(), [](const Next& a, const Next& b) {
-        return a.place < b.place || (a.place == b.place && a.point < b.point);
-    });
     struct Placed {
         std::size_t first, count;
         Outcome outcome;
     };
-    std::vector<Placed> placed(points.size());
-    std::vector<Found> feet;
-    Scratch scratch;
-    for (const Next& next : order) {
-        place_point(s, next.at, scratch);
-        placed[next.point] = Placed{feet.size(), scratch.feet.size(), scratch.outcome};
-        feet.insert(feet.end(), scratch.feet.begin(), scratch.feet.end());
-    }
+    const Shared& s_;
+    const Work& w_;
+    std::vector<Waiting> lines_;
+    std::vector<PointLine> points_;
+    std::vector<std::string> names_;  // unquoted names, held outside the work's text
+    std::vector<std::size_t> named_;  // their points
+    std::vector<Next> order_;
+    std::vector<Placed> placed_;
+    std::vector<Found> feet_;
+    Scratch scratch_;
+};
 
-    for (const Waiting& line : lines) {
-        if (line.bad_line != 0) {
-            add_bad_line(done.rows, s.style, line.bad_line);
-            continue;
-        }
-        const std::size_t i = line.point;
-        const Placed& p = placed[i];
-        const PointRows rows{std::span<const Found>(feet.data() + p.first, p.count), p.outcome.nearest,
-                             p.outcome.status, p.outcome.track};
-        add_rows(done.rows, s, points[i], rows);
-        if (s.picture)
-            done.shots.push_back(picture_shot(s, points[i], rows));
-    }
+Done work_rows(const Shared& s, const Work& w)
+{
+    Batch batch(s, w);
+    Done done = work_lines(
+        w, s.reading, [&batch](std::string&, long long line) { batch.bad_line(line); },
+        [&batch](Done& done, const SubjectLine& subject) { batch.point(done, subject); });
+    batch.write(done);
     return done;
 }
 
