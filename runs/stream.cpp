@@ -309,6 +309,7 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
     std::condition_variable work_ready, rows_ready;
     std::deque<Work> queue;
     std::map<long long, Done> done;
+    long long written = 0;  // chunks written; the workers read it under mutex
     bool closing = false;
     std::vector<std::thread> pool;
     for (int t = 0; t < o.jobs; ++t)
@@ -324,17 +325,22 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
                     queue.pop_front();
                 }
                 Done rows = work_rows(w);
+                bool awaited;
                 {
                     std::lock_guard<std::mutex> lock(mutex);
                     done.emplace(w.seq, std::move(rows));
+                    awaited = w.seq == written;
                 }
-                rows_ready.notify_all();
+                // Only the rows the writer waits for wake it: it looks for
+                // the others itself before it waits again.
+                if (awaited)
+                    rows_ready.notify_one();
             }
         });
 
     // Bounded: at most this many chunks read and not yet written.
     const long long in_flight_limit = 2 * static_cast<long long>(o.jobs) + 2;
-    long long sent = 0, written = 0;
+    long long sent = 0;
     // Writes what is done in order; with wait, first waits for the next one.
     const auto write_done = [&](bool wait) {
         for (;;) {
@@ -350,7 +356,10 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
                 done.erase(it);
             }
             sink.put(rows);
-            ++written;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++written;
+            }
             wait = false;
         }
     };
