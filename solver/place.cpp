@@ -45,18 +45,19 @@ Exact exact_point(double a, double l)
 // bracket or converges quadratically, and 64 halvings exhaust a double.
 constexpr int polish_steps = 64;
 
-// The true foot of (x, y) in [lo, hi]: the zero of g(l) = (P - C(l)) . T(l)
-// on the exact clothoid, by Newton's method (g' = -1 + k n) kept inside the
-// bracket by halving, until g is within a few units in the last place of the
-// coordinates. Without a change of sign in the bracket (a double foot, or
-// the solver's foot beside the search's roots) Newton from start alone, kept
-// in the bracket; NaN when that leaves it.
 // The polish's last evaluation, where g came within its tolerance.
 struct Converged {
     double l, g, dg;
     double reach;  // |dx| + |dy| there, at least |P - C(l)|
 };
 
+// The true foot of (x, y) in [lo, hi]: the zero of g(l) = (P - C(l)) . T(l)
+// on the exact clothoid, by Newton's method (g' = -1 + k n) kept inside the
+// bracket by halving, until g is within a few units in the last place of the
+// coordinates. Without a change of sign in the bracket (a double foot, or
+// the solver's foot beside the search's roots) Newton from start alone, kept
+// in the bracket; NaN when that leaves it. converged, when given, receives
+// the last evaluation.
 double true_foot(double a, double x, double y, double lo, double hi, double start,
                  Converged* converged = nullptr)
 {
@@ -172,17 +173,16 @@ Placed place(const Clothoid& c, double sx, double sy, HintCheck check)
     // the tool's to put a foot on.
     const bool evaluable = std::isfinite(q.a * q.a) && q.a * q.a > 0;
     const double hint = has_own ? solved.l : NAN;
-    FeetSearch search = evaluable ? search_feet(c.arc, x, y, hint, check) : FeetSearch{};
+    const FeetSearch search = evaluable ? search_feet(c.arc, x, y, hint, check) : FeetSearch{};
 
     const PlacedFoot own{solved.l, solved.x, solved.y, offset(q, solved.x, solved.y, solved.across)};
     const double own_l = std::fabs(solved.l);
 
     // Each of the search's feet, polished to the true foot; the one that
-    // holds the solver's foot is the one the two-argument run reaches. A
-    // deferred bracket that its polish can't show sends the placing back to
-    // a search that evaluates it.
-    for (bool placing = true; placing;) {
-        placing = false;
+    // holds the solver's foot is the one the two-argument run reaches.
+    // False, with nothing placed, when a deferred bracket is not shown by its
+    // polish.
+    const auto polish_roots = [&](const FeetSearch& search) {
         placed.count = 0;
         placed.reached = -1;
         for (int i = 0; i < search.count; ++i) {
@@ -199,9 +199,9 @@ Placed place(const Clothoid& c, double sx, double sy, HintCheck check)
             const double polished = true_foot(q.a, x, y, root.lo, root.hi, start, &converged);
             if (i == search.deferred
                 && !bracket_shown(q.a, converged, root.lo, root.hi, feet_rounding(q.a, x, y))) {
-                search = search_feet(c.arc, x, y, hint, HintCheck::evaluated);
-                placing = true;
-                break;
+                placed.count = 0;
+                placed.reached = -1;
+                return false;
             }
             const PlacedFoot f = foot_at(c, q, std::isfinite(polished) ? polished : middle, x, y);
             if (!finite(f))
@@ -210,7 +210,10 @@ Placed place(const Clothoid& c, double sx, double sy, HintCheck check)
                 placed.reached = placed.count;
             placed.feet[placed.count++] = f;
         }
-    }
+        return true;
+    };
+    if (!polish_roots(search))
+        polish_roots(search_feet(c.arc, x, y, hint, HintCheck::evaluated));
     if (has_own && placed.reached < 0) {
         // The solver's foot beside every root the search found: polished
         // from where it stands, or kept as it is.

@@ -19,6 +19,18 @@ std::uint64_t next_random(std::uint64_t& state)
     return state;
 }
 
+RowStyle styled(Numbers numbers, Rows rows, char delimiter, DecimalMark decimal, LineEnds ends, FrameKind frame)
+{
+    RowStyle s;
+    s.numbers = numbers;
+    s.rows = rows;
+    s.delimiter = delimiter;
+    s.decimal = decimal;
+    s.line_ends = ends;
+    s.frame = frame;
+    return s;
+}
+
 // Every combination of the style's choices.
 std::vector<RowStyle> every_style()
 {
@@ -30,13 +42,7 @@ std::vector<RowStyle> every_style()
                     for (LineEnds ends : {LineEnds::lf, LineEnds::crlf})
                         for (FrameKind frame : {FrameKind::math, FrameKind::survey})
                             for (double start : {0.0, 1000.0005}) {
-                                RowStyle s;
-                                s.numbers = numbers;
-                                s.rows = rows;
-                                s.delimiter = delimiter;
-                                s.decimal = decimal;
-                                s.line_ends = ends;
-                                s.frame = frame;
+                                RowStyle s = styled(numbers, rows, delimiter, decimal, ends, frame);
                                 s.start_station = start;
                                 styles.push_back(s);
                             }
@@ -119,18 +125,6 @@ TEST_P(PointRow, Pinned)
     std::string out;
     add_point_rows(out, c.style, "P1", "5000", "30000.5", c.placed);
     EXPECT_EQ(out, c.row);
-}
-
-RowStyle styled(Numbers numbers, Rows rows, char delimiter, DecimalMark decimal, LineEnds ends, FrameKind frame)
-{
-    RowStyle s;
-    s.numbers = numbers;
-    s.rows = rows;
-    s.delimiter = delimiter;
-    s.decimal = decimal;
-    s.line_ends = ends;
-    s.frame = frame;
-    return s;
 }
 
 const Placed two_feet{Reason::answer, 2,
