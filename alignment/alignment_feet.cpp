@@ -296,6 +296,7 @@ void alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double rea
     const Alignment& alignment = *prepared.alignment;
     out.where = Whereabouts::far;
     out.feet.clear();
+    out.complete = true;
     const std::size_t count = alignment.elements.size();
     const double total = prepared.length;
     std::vector<AlignmentFoot>& feet = buffers.feet;
@@ -310,7 +311,8 @@ void alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double rea
         // add_element_feet makes first.
         if (screen.searched && !(screen.one_way && cleared(screen.clearing, py, px))) {
             on_element.clear();
-            add_element_feet(alignment.elements[i], prepared.elements[i], p, reach, on_element);
+            if (!add_element_feet(alignment.elements[i], prepared.elements[i], p, reach, on_element))
+                out.complete = false;
             for (const ElementFoot& f : on_element)
                 feet.push_back(lift(alignment, i, f));
         }

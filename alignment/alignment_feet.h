@@ -89,6 +89,7 @@ struct AlignmentFoot {
 struct AlignmentFeet {
     Whereabouts where;
     std::vector<AlignmentFoot> feet;
+    bool complete = true;  // false when the search of an element was stopped by its guard
 };
 
 // A joint: where the element before (of nonzero length) ends, from the start

@@ -48,7 +48,8 @@ namespace {
 
 // element_place, its clothoid's turning integral by pieces: the count, or 0
 // to count them.
-ElementPlace place(const Element& element, const StartTangent& tangent, double s, long pieces)
+ElementPlace place(const Element& element, const StartTangent& tangent, double s, long pieces,
+                   const TurningKnots* knots)
 {
     const double t0 = element.direction;
     const double c0 = tangent.cos_t, s0 = tangent.sin_t;
@@ -80,9 +81,11 @@ ElementPlace place(const Element& element, const StartTangent& tangent, double s
         const double k0 = element.k0, c = element_rate(element);
         // Behind the start: the integral over [s, 0], by u = -v the same
         // rule for the curvature -k0 at the start.
+        // Along it, from the knots of its own pieces (alignment/integral.h).
         const Turned turned = s < 0    ? turning_integral(-k0, c, -s)
             : pieces > 0               ? turning_integral(k0, c, s, pieces)
-                                       : turning_integral(k0, c, s);
+            : knots != nullptr         ? turning_along(*knots, s)
+                                       : turning_along(k0, c, element.length, s);
         along = s < 0 ? -turned.x : turned.x;
         across = s < 0 ? -turned.y : turned.y;
         direction = t0 + s * (k0 + 0.5 * c * s);
@@ -99,12 +102,24 @@ ElementPlace place(const Element& element, const StartTangent& tangent, double s
 
 ElementPlace element_place(const Element& element, const StartTangent& tangent, double s)
 {
-    return place(element, tangent, s, 0);
+    return place(element, tangent, s, 0, nullptr);
+}
+
+ElementPlace element_place(const Element& element, const StartTangent& tangent, const TurningKnots& knots, double s)
+{
+    return place(element, tangent, s, 0, &knots);
+}
+
+TurningKnots element_knots(const Element& element)
+{
+    if (element.kind != ElementKind::clothoid)
+        return TurningKnots{0, 0, 0, 0, 0, {}};
+    return turning_knots(element.k0, element_rate(element), element.length);
 }
 
 ElementPlace element_place_in_one_piece(const Element& element, const StartTangent& tangent, double s)
 {
-    return place(element, tangent, s, 1);
+    return place(element, tangent, s, 1, nullptr);
 }
 
 GroundPoint ground_point(const Element& element, const ElementPlace& place)

@@ -13,11 +13,13 @@
 // (1,251,466.93 / 2,683,026.06) lose nothing until ground_point adds them.
 // A line is s (cos t0, sin t0); an arc the chord form (2/k) sin(k s / 2) along
 // t0 + k s / 2; a clothoid the turning integral (alignment/integral.h) turned
-// by t0. Direction t0 + s (k0 + c s / 2), curvature k0 + c s.
+// by t0, along the element from the knots of its own pieces. Direction
+// t0 + s (k0 + c s / 2), curvature k0 + c s.
 //
 // s is not clamped: outside [0, length] the same formulas continue the curve.
 #pragma once
 
+#include "alignment/integral.h"
 #include "alignment/model.h"
 
 #include <cstddef>
@@ -40,6 +42,11 @@ struct StartTangent {
 
 StartTangent start_tangent(const Element& element);
 ElementPlace element_place(const Element& element, const StartTangent& tangent, double s);
+
+// The same from a clothoid's knots, prepared once (alignment/integral.h):
+// the same bits, the work at any s one piece of the turning integral.
+TurningKnots element_knots(const Element& element);
+ElementPlace element_place(const Element& element, const StartTangent& tangent, const TurningKnots& knots, double s);
 
 // The same for s in (0, length] of a clothoid whose turning integral over
 // [0, length] takes one piece, as then every [0, s] does

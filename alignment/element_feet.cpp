@@ -7,6 +7,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace foot {
 
@@ -26,9 +27,15 @@ constexpr double merge_share = 1e-9;
 // P within this share of the radius from an arc's centre is at the centre:
 // the direction from the centre is then a tenth of a microradian or worse.
 constexpr double centre_share = 1e-9;
-// A guard: pieces to settle near an evolute run to a few hundred; far more
-// means numbers that are not finite.
+// A guard: pieces to settle near an evolute run to a few hundred. Far more
+// come only where g stays within its rounding along a stretch (P at the
+// centre of a clothoid whose curvature barely changes): the search stops
+// there and says it is incomplete.
 constexpr int evaluation_limit = 20000;
+// The search's first pieces of a clothoid, prepared once: at most 10 within
+// the reader's bounds (alignment/bounds.h). An element built past them with
+// more is not searched, and says so.
+constexpr double search_pieces_limit = 4096;
 // The largest turn of a piece of the search: below pi, where the count of at
 // most two feet holds, by a factor of two.
 constexpr double search_turn = 0.5 * pi;
@@ -36,7 +43,9 @@ constexpr double search_turn = 0.5 * pi;
 constexpr double newton_ulps = 4 * DBL_EPSILON;
 constexpr int newton_limit = 100;
 // More candidate feet than this on one arc means an arc wound round itself
-// hundreds of thousands of times, which no file holds.
+// hundreds of thousands of times, which no file holds (the reader takes
+// arcs of a full circle at most: three feet); such an arc says it is
+// incomplete.
 constexpr long arc_candidate_limit = 1L << 20;
 // Pieces of a clothoid's search kept in place: a piece is halved at most 34
 // times before it is shorter than floor_share, and the stack holds one more
@@ -92,6 +101,7 @@ struct Probe {
     Node start, end;  // at 0 and at the length, from the prepared places
     int evaluations = 0;
     std::vector<ElementFoot>* feet;
+    bool complete = true;
 
     Node at(double s)
     {
@@ -102,6 +112,14 @@ struct Probe {
             : s == e.length                          ? end
             : s == prepared.middle_s                 ? node_at(py, px, s, prepared.middle)
                                                      : node_at(py, px, s, place(s));
+        return taken(node);
+    }
+
+    // A place prepared for every point: no evaluation.
+    Node at(const SearchEnd& end) { return taken(node_at(py, px, end.s, end.place)); }
+
+    Node taken(const Node& node)
+    {
         if (node.g == 0)
             add(node, FootKind::normal);
         return node;
@@ -111,7 +129,7 @@ struct Probe {
     {
         if (prepared.one_piece && s > 0 && s <= e.length)
             return element_place_in_one_piece(e, prepared.tangent, s);
-        return element_place(e, prepared.tangent, s);
+        return element_place(e, prepared.tangent, prepared.knots, s);
     }
 
     void add(const Node& node, FootKind kind)
@@ -235,8 +253,10 @@ bool search_arc(Probe& p, double k)
     const double turn = k * p.e.length;
     const double t_lo = std::fmin(0.0, turn), t_hi = std::fmax(0.0, turn);
     const double m_lo = std::ceil((t_lo - alpha) / pi), m_hi = std::floor((t_hi - alpha) / pi);
-    if (!(m_hi - m_lo <= static_cast<double>(arc_candidate_limit)))
+    if (!(m_hi - m_lo <= static_cast<double>(arc_candidate_limit))) {
+        p.complete = false;
         return true;
+    }
     for (double m = m_lo; m <= m_hi; m += 1) {
         const double s = (alpha + m * pi) / k;
         if (s >= 0 && s <= p.e.length)
@@ -284,10 +304,60 @@ private:
     std::vector<Piece> spill_;
 };
 
+// The one foot or none of each first piece, from the prepared ends of the
+// pieces; a piece that can't be settled is halved, last in first out.
 void search_clothoid(Probe& p, double c)
 {
-    const Element& e = p.e;
-    // Cut at the inflection, where k changes sign.
+    const std::vector<SearchEnd>& ends = p.prepared.search_ends;
+    if (ends.empty()) {
+        p.complete = false;  // beyond the pieces a search prepares
+        return;
+    }
+    const double floor = floor_share * p.e.length;
+    PieceStack stack;
+    Node a = p.at(ends.front());
+    for (std::size_t i = 1; i < ends.size(); ++i) {
+        const Node b = p.at(ends[i]);
+        const int sigma = ends[i].sigma;
+        stack.push(Piece{a, b});
+        while (!stack.empty()) {
+            if (p.evaluations >= evaluation_limit) {
+                p.complete = false;
+                return;
+            }
+            const Piece q = stack.pop();
+            const double h = q.b.s - q.a.s;
+            if ((q.a.distance + q.b.distance - h) / 2 > p.reach)
+                continue;  // no point of the piece within D
+            const int sa = sign_beside(q.a, 1, sigma), sb = sign_beside(q.b, -1, sigma);
+            if (sa != sb) {
+                narrow(p, q.a, q.b);
+                continue;
+            }
+            if (sa < 0 || positive_inside(q.a, q.b, sigma, c, p.err))
+                continue;
+            const Node mid = p.at(0.5 * (q.a.s + q.b.s));
+            if (h < floor) {
+                if (sigma * mid.g <= p.err)
+                    p.add(mid, FootKind::normal);  // G touches zero: a double foot
+                continue;
+            }
+            stack.push(Piece{mid, q.b});
+            stack.push(Piece{q.a, mid});
+        }
+        a = b;
+    }
+}
+
+// The ends of the search's first pieces: cut at the inflection, where k
+// changes sign, and each side into pieces of equal length that turn by at
+// most search_turn; none when that takes more than search_pieces_limit.
+std::vector<SearchEnd> search_ends(const Element& e, const StartTangent& tangent, const TurningKnots& knots)
+{
+    std::vector<SearchEnd> ends;
+    const double c = element_rate(e);
+    if (e.kind != ElementKind::clothoid || c == 0 || !(e.length > 0) || !std::isfinite(e.length))
+        return ends;
     double cuts[3] = {0, e.length, e.length};
     int count = 2;
     const double inflection = -e.k0 / c;
@@ -295,49 +365,29 @@ void search_clothoid(Probe& p, double c)
         cuts[1] = inflection;
         count = 3;
     }
-    const double floor = floor_share * e.length;
-    PieceStack stack;
+    double total = 0;
+    double pieces[2] = {1, 1};
     for (int side = 0; side + 1 < count; ++side) {
         const double u = cuts[side], v = cuts[side + 1];
-        const double ku = e.k0 + c * u, kv = e.k0 + c * v;
-        const double k_max = std::fmax(std::fabs(ku), std::fabs(kv));
+        const double k_max = std::fmax(std::fabs(e.k0 + c * u), std::fabs(e.k0 + c * v));
+        pieces[side] = std::fmax(1.0, std::ceil((v - u) * k_max / search_turn));
+        total += pieces[side];
+    }
+    if (!(total <= search_pieces_limit))
+        return ends;
+    const auto place = [&](double s) { return element_place(e, tangent, knots, s); };
+    ends.push_back(SearchEnd{0, place(0), 0});
+    for (int side = 0; side + 1 < count; ++side) {
+        const double u = cuts[side], v = cuts[side + 1];
         const double mid_k = e.k0 + c * (0.5 * (u + v));
         const int sigma = (mid_k > 0) == (c > 0) ? 1 : -1;
-        // Pieces of equal length, each turning at most search_turn.
-        const double pieces = std::fmax(1.0, std::ceil((v - u) * k_max / search_turn));
-        if (!(pieces <= 1e6))
-            return;
-        const long whole = static_cast<long>(pieces);
-        Node a = p.at(u);
+        const long whole = static_cast<long>(pieces[side]);
         for (long i = 1; i <= whole; ++i) {
-            const double at = i == whole ? v : u + (v - u) * (static_cast<double>(i) / pieces);
-            const Node b = p.at(at);
-            stack.push(Piece{a, b});
-            while (!stack.empty() && p.evaluations < evaluation_limit) {
-                const Piece q = stack.pop();
-                const double h = q.b.s - q.a.s;
-                if ((q.a.distance + q.b.distance - h) / 2 > p.reach)
-                    continue;  // no point of the piece within D
-                const int sa = sign_beside(q.a, 1, sigma), sb = sign_beside(q.b, -1, sigma);
-                if (sa != sb) {
-                    narrow(p, q.a, q.b);
-                    continue;
-                }
-                if (sa < 0 || positive_inside(q.a, q.b, sigma, c, p.err))
-                    continue;
-                const Node mid = p.at(0.5 * (q.a.s + q.b.s));
-                if (h < floor) {
-                    if (sigma * mid.g <= p.err)
-                        p.add(mid, FootKind::normal);  // G touches zero: a double foot
-                    continue;
-                }
-                stack.push(Piece{mid, q.b});
-                stack.push(Piece{q.a, mid});
-            }
-            stack.clear();
-            a = b;
+            const double at = i == whole ? v : u + (v - u) * (static_cast<double>(i) / pieces[side]);
+            ends.push_back(SearchEnd{at, place(at), sigma});
         }
     }
+    return ends;
 }
 
 }  // namespace
@@ -411,18 +461,22 @@ PreparedElement prepare_element(const Element& element)
     const double middle_s = 0.5 * (0.0 + element.length);
     const bool one_piece = element.kind == ElementKind::clothoid
         && turning_pieces(element.k0, element_rate(element), element.length) == 1;
+    TurningKnots knots = element_knots(element);
+    std::vector<SearchEnd> ends = search_ends(element, tangent, knots);
     return PreparedElement{tangent,
-                           element_place(element, tangent, 0),
-                           element_place(element, tangent, element.length),
+                           element_place(element, tangent, knots, 0),
+                           element_place(element, tangent, knots, element.length),
                            middle_s,
-                           element_place(element, tangent, middle_s),
+                           element_place(element, tangent, knots, middle_s),
                            one_piece,
                            clothoid_rounding(element),
                            turns_one_way(element),
-                           radius};
+                           radius,
+                           std::move(knots),
+                           std::move(ends)};
 }
 
-void add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint point, double reach,
+bool add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint point, double reach,
                       std::vector<ElementFoot>& feet)
 {
     const std::size_t first = feet.size();
@@ -430,14 +484,14 @@ void add_element_feet(const Element& element, const PreparedElement& prepared, G
     const double length = element.length;
     if (!(length > 0) || !std::isfinite(length) || !std::isfinite(py) || !std::isfinite(px)
         || !(reach >= 0))
-        return;
+        return true;
     // g of one sign along the whole element by more than the margin: no foot
     // (the header's clearing from the ends).
     if (prepared.one_way && cleared(clearing_of(element, prepared), py, px))
-        return;
+        return true;
     // Every point of the element is within its length of the start.
     if (std::sqrt(py * py + px * px) - length > reach)
-        return;
+        return true;
     Probe p{element,
             prepared,
             py,
@@ -452,14 +506,14 @@ void add_element_feet(const Element& element, const PreparedElement& prepared, G
     // the rounding of g and the centre's tolerance beyond it.
     const double ends_away = p.start.distance + p.end.distance;
     if ((ends_away - length) / 2 - reach > p.err + centre_share * ends_away)
-        return;
+        return true;
     const double c = element_rate(element);
     const double k = element.k0;
     if (element.kind == ElementKind::line || (element.kind != ElementKind::arc && c == 0 && k == 0))
         search_line(p);
     else if (element.kind == ElementKind::arc || c == 0) {
         if (!search_arc(p, k))
-            return;
+            return p.complete;
     } else {
         search_clothoid(p, c);
     }
@@ -482,6 +536,7 @@ void add_element_feet(const Element& element, const PreparedElement& prepared, G
         feet[kept++] = f;
     }
     feet.resize(kept);
+    return p.complete;
 }
 
 std::vector<ElementFoot> element_feet(const Element& element, GroundPoint point, double reach)

@@ -44,7 +44,14 @@
 // settled is halved (its halves turn less than pi too), down to 1e-10 of the
 // element's length, where a G that comes within the rounding of zero is one
 // double foot. The element is first cut at its inflection and into pieces
-// that turn by at most pi/2. Nothing is left to sampling.
+// that turn by at most pi/2, their ends prepared once for every point (at
+// most 10 pieces within the reader's bounds, alignment/bounds.h), and every
+// place inside is one piece of the turning integral from the element's knots
+// (alignment/integral.h): a point's work is that of the pieces near it,
+// wherever it lies along the element. Nothing is left to sampling, and no
+// count of pieces drops a foot: where a guard must stop the search (20,000
+// evaluations of one point on one element, reached only where g stays within
+// its rounding along a stretch), the search says it is incomplete.
 //
 // A piece every point of which is farther than D from P is skipped: a point
 // at arc length s is within s - a of C(a) and b - s of C(b), so no point is
@@ -110,6 +117,14 @@ struct Clearing {
     double radius;          // an arc's |R|, for the margin; else 0
 };
 
+// An end of one of the first pieces of a clothoid's search, and the sign
+// sigma of h on the piece that ends there (the header's G = sigma g).
+struct SearchEnd {
+    double s;
+    ElementPlace place;
+    int sigma;
+};
+
 // What the search reads of one element for every point, computed once: its
 // start tangent, the places at its two ends and its own share of the
 // rounding of g. The search with it finds the same feet, the same bits.
@@ -122,6 +137,8 @@ struct PreparedElement {
     double rounding;          // the clothoid's share in foot_rounding, in units of DBL_EPSILON
     bool one_way;             // turns one way, by at most clear_turn: cleared from its ends
     double radius;            // an arc's |R|, for the margin of the clearing; else 0
+    TurningKnots knots;       // a clothoid's, for its places (alignment/integral.h)
+    std::vector<SearchEnd> search_ends;  // a clothoid's first pieces of the search, in order
 };
 
 PreparedElement prepare_element(const Element& element);
@@ -137,8 +154,10 @@ bool cleared(const Clearing& clearing, double py, double px);
 // value at an upper bound of away bounds it.
 double clearing_margin(const Clearing& clearing, double away);
 
-// element_feet appended to feet, from what is prepared.
-void add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint p, double reach,
+// element_feet appended to feet, from what is prepared; false when the
+// search was stopped by a guard before it was complete (never within the
+// reader's bounds but where g stays within its rounding along a stretch).
+bool add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint p, double reach,
                       std::vector<ElementFoot>& feet);
 
 // The rounding of g on the element for a point at local offset (py, px): the

@@ -1,6 +1,7 @@
 #include "alignment/integral.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace foot {
 
@@ -19,8 +20,9 @@ constexpr double weight[5] = {0x1.2e9de7014d6efp-2, 0x1.13baa7a559bfep-2, 0x1.c0
 constexpr double piece_turn = 0.5;
 constexpr double piece_bend = 0.2;
 
-// A guard against curves no file describes (a radius of a millimetre over
-// kilometres): past this many pieces the rule still holds, only slowly.
+// A guard against curves no file describes: past this many pieces the count
+// is capped and the bound no longer holds. Every element the LandXML reader
+// accepts takes at most 31 (alignment/bounds.h).
 constexpr long piece_limit = 1L << 24;
 
 }  // namespace
@@ -48,28 +50,113 @@ Turned turning_integral(double k0, double c, double s)
     return turning_integral(k0, c, s, m);
 }
 
+namespace {
+
+// Piece p of [0, s] cut into pieces of length h, the 10-point rule on it.
+// The midpoint from the piece's number, so that no error accumulates along
+// the pieces.
+Turned piece_integral(double k0, double c, double h, long p)
+{
+    const double half = 0.5 * h;
+    const double mid = (static_cast<double>(p) + 0.5) * h;
+    double px = 0, py = 0;
+    for (int j = 0; j < 5; ++j) {
+        const double d = half * node[j];
+        const double u1 = mid - d, u2 = mid + d;
+        const double phi1 = u1 * (k0 + 0.5 * c * u1);
+        const double phi2 = u2 * (k0 + 0.5 * c * u2);
+        px += weight[j] * (std::cos(phi1) + std::cos(phi2));
+        py += weight[j] * (std::sin(phi1) + std::sin(phi2));
+    }
+    return Turned{half * px, half * py};
+}
+
+// The knot before s: j with j h <= s, j < m, from s / h corrected for its
+// rounding.
+long knot_before(double s, double h, long m)
+{
+    double j = std::floor(s / h);
+    if (j * h > s)
+        j -= 1;
+    if (j < 0)
+        j = 0;
+    return j >= static_cast<double>(m) ? m - 1 : static_cast<long>(j);
+}
+
+// Knot j's sum and the piece from it to s, turned by the angle there.
+Turned from_knot(double k0, double c, double h, long j, Turned sum, double s)
+{
+    if (j == 0)
+        return turning_integral(k0, c, s);
+    const double at = static_cast<double>(j) * h;
+    const double rest = s - at;
+    if (rest == 0)
+        return sum;
+    const double phi = at * (k0 + 0.5 * c * at);
+    const Turned piece = turning_integral(k0 + c * at, c, rest);
+    const double cos_phi = std::cos(phi), sin_phi = std::sin(phi);
+    return Turned{sum.x + (cos_phi * piece.x - sin_phi * piece.y),
+                  sum.y + (sin_phi * piece.x + cos_phi * piece.y)};
+}
+
+}  // namespace
+
 Turned turning_integral(double k0, double c, double s, long m)
 {
     const double h = s / static_cast<double>(m);
-    const double half = 0.5 * h;
     double x = 0, y = 0;
     for (long p = 0; p < m; ++p) {
-        // The midpoint from the piece's number, so that no error accumulates
-        // along the pieces.
-        const double mid = (static_cast<double>(p) + 0.5) * h;
-        double px = 0, py = 0;
-        for (int j = 0; j < 5; ++j) {
-            const double d = half * node[j];
-            const double u1 = mid - d, u2 = mid + d;
-            const double phi1 = u1 * (k0 + 0.5 * c * u1);
-            const double phi2 = u2 * (k0 + 0.5 * c * u2);
-            px += weight[j] * (std::cos(phi1) + std::cos(phi2));
-            py += weight[j] * (std::sin(phi1) + std::sin(phi2));
-        }
-        x += half * px;
-        y += half * py;
+        const Turned piece = piece_integral(k0, c, h, p);
+        x += piece.x;
+        y += piece.y;
     }
     return Turned{x, y};
+}
+
+TurningKnots turning_knots(double k0, double c, double length)
+{
+    TurningKnots knots{k0, c, length, 0, turning_pieces(k0, c, length), {}};
+    if (knots.pieces == 0)
+        return knots;
+    knots.h = length / static_cast<double>(knots.pieces);
+    knots.sums.reserve(static_cast<std::size_t>(knots.pieces) + 1);
+    double x = 0, y = 0;
+    knots.sums.push_back(Turned{x, y});
+    for (long p = 0; p < knots.pieces; ++p) {
+        const Turned piece = piece_integral(k0, c, knots.h, p);
+        x += piece.x;
+        y += piece.y;
+        knots.sums.push_back(Turned{x, y});
+    }
+    return knots;
+}
+
+Turned turning_along(const TurningKnots& knots, double s)
+{
+    if (knots.pieces == 0 || !(s > 0) || !(s <= knots.length))
+        return turning_integral(knots.k0, knots.c, s);
+    if (s == knots.length)
+        return knots.sums.back();
+    const long j = knot_before(s, knots.h, knots.pieces);
+    return from_knot(knots.k0, knots.c, knots.h, j, knots.sums[static_cast<std::size_t>(j)], s);
+}
+
+Turned turning_along(double k0, double c, double length, double s)
+{
+    const long m = turning_pieces(k0, c, length);
+    if (m == 0 || !(s > 0) || !(s <= length))
+        return turning_integral(k0, c, s);
+    const double h = length / static_cast<double>(m);
+    if (s == length)
+        return turning_integral(k0, c, length, m);
+    const long j = knot_before(s, h, m);
+    double x = 0, y = 0;
+    for (long p = 0; p < j; ++p) {
+        const Turned piece = piece_integral(k0, c, h, p);
+        x += piece.x;
+        y += piece.y;
+    }
+    return from_knot(k0, c, h, j, Turned{x, y}, s);
 }
 
 }  // namespace foot

@@ -28,6 +28,8 @@
 // and a sum of 10 m terms, each within a few units of h / 2 in its last place.
 #pragma once
 
+#include <vector>
+
 namespace foot {
 
 struct Turned {
@@ -46,5 +48,33 @@ long turning_pieces(double k0, double c, double s);
 // turning_integral by a count of pieces the caller knows to be
 // turning_pieces(k0, c, s), at least 1: the same bits, without the count.
 Turned turning_integral(double k0, double c, double s, long pieces);
+
+// Along one clothoid of length L, the integral over [0, s] from its knots.
+// The rule over [0, L] takes m = turning_pieces(k0, c, L) pieces of length
+// h = L / m; knot j is the sum of the first j of them, the integral over
+// [0, j h]. For s in (0, L), with j h <= s the last knot before s (j < m),
+//     I(s) = I(j h) + exp(i phi(j h)) * turning_integral(k(j h), c, s - j h),
+// as phi(j h + v) = phi(j h) + k(j h) v + c v^2 / 2; the piece from the knot
+// takes one or two pieces of the rule (its length is h to a rounding, its
+// curvature within the element's), so its error bound is the rule's. The
+// rotation adds a few units in the last place of |I(s) - I(j h)| <= h. At
+// s = L it is the rule's own sum over [0, L], the same bits as
+// turning_integral; for s in the first piece (j = 0), turning_integral(k0,
+// c, s) itself. Outside (0, L], turning_integral.
+//
+// The work at any s is one piece of the rule once the knots are prepared:
+// the same on the last metre of a long clothoid as on its first.
+struct TurningKnots {
+    double k0, c, length;
+    double h;                  // length / pieces
+    long pieces;               // turning_pieces(k0, c, length), 0 when it has none
+    std::vector<Turned> sums;  // sums[j], j = 0 .. pieces: the integral over [0, j h]
+};
+
+TurningKnots turning_knots(double k0, double c, double length);
+Turned turning_along(const TurningKnots& knots, double s);
+
+// The same bits, summing the pieces before s on the way.
+Turned turning_along(double k0, double c, double length, double s);
 
 }  // namespace foot

@@ -1,5 +1,7 @@
 #include "alignment/landxml.h"
 
+#include "alignment/bounds.h"
+
 #include "files/output.h"
 #include "geometry/geometry.h"
 
@@ -161,6 +163,8 @@ public:
                 std::variant<Element, Refusal> read = element(e, number);
                 if (Refusal* r = std::get_if<Refusal>(&read))
                     return *r;
+                if (const std::optional<std::string> why = element_bounds(std::get<Element>(read)))
+                    return refuse(e, number, *why);
                 a.elements.push_back(std::get<Element>(read));
             }
         }

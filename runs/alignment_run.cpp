@@ -145,6 +145,7 @@ struct Outcome {
     int nearest = -1;
     const char* status = "far";
     std::optional<std::size_t> track;
+    bool incomplete = false;  // an element's search was stopped by its guard
 };
 
 // What one thread reuses from point to point.
@@ -184,10 +185,12 @@ void gather(const Shared& s, GroundPoint p, Scratch& scratch, Asked asked)
         if (candidates.empty())
             continue;
         AlignmentFeet& found = scratch.found;
-        if (asked == Asked::feet)
+        if (asked == Asked::feet) {
             alignment_feet(s.tracks[t].prepared, p, d, candidates, scratch.buffers, found);
-        else
+            rows.incomplete = rows.incomplete || !found.complete;
+        } else {
             alignment_without_feet(s.tracks[t].prepared, p, d, candidates, found);
+        }
         for (const AlignmentFoot& f : found.feet)
             feet.push_back(Found{t, f, std::fabs(f.offset)});
         if (found.where == Whereabouts::before_start || found.where == Whereabouts::after_end) {
@@ -211,6 +214,8 @@ void gather(const Shared& s, GroundPoint p, Scratch& scratch, Asked asked)
         if (!std::isfinite(f.station) || !std::isfinite(f.offset) || !std::isfinite(f.point.y)
             || !std::isfinite(f.point.x))
             rows.status = "not-finite";
+        else if (rows.incomplete)
+            rows.status = "incomplete";
         return;
     }
     if (ends) {
@@ -236,6 +241,12 @@ void place_point(const Shared& s, GroundPoint p, Scratch& scratch)
     gather(s, p, scratch, Asked::feet);
     if (!scratch.feet.empty())
         return;
+    // A search stopped by its guard may have missed a foot: no status
+    // without one can be trusted.
+    if (scratch.outcome.incomplete) {
+        scratch.outcome.status = "incomplete";
+        return;
+    }
     const double d = s.reach;
     near.clear();
     s.index.meeting(Box{p.y - d, p.x - d, p.y + d, p.x + d}, near);
