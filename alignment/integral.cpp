@@ -24,6 +24,10 @@ constexpr double piece_bend = 0.2;
 // is capped and the bound no longer holds. Every element the LandXML reader
 // accepts takes at most 31 (alignment/bounds.h).
 constexpr long piece_limit = 1L << 24;
+// Knots are kept for elements of at most this many pieces, far above the 31
+// within the reader's bounds; past it a place is the rule over [0, s], as
+// a count of pieces that large makes no design.
+constexpr long knots_limit = 4096;
 
 }  // namespace
 
@@ -116,6 +120,8 @@ Turned turning_integral(double k0, double c, double s, long m)
 TurningKnots turning_knots(double k0, double c, double length)
 {
     TurningKnots knots{k0, c, length, 0, turning_pieces(k0, c, length), {}};
+    if (knots.pieces > knots_limit)
+        knots.pieces = 0;
     if (knots.pieces == 0)
         return knots;
     knots.h = length / static_cast<double>(knots.pieces);
@@ -144,7 +150,7 @@ Turned turning_along(const TurningKnots& knots, double s)
 Turned turning_along(double k0, double c, double length, double s)
 {
     const long m = turning_pieces(k0, c, length);
-    if (m == 0 || !(s > 0) || !(s <= length))
+    if (m == 0 || m > knots_limit || !(s > 0) || !(s <= length))
         return turning_integral(k0, c, s);
     const double h = length / static_cast<double>(m);
     if (s == length)

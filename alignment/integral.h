@@ -60,14 +60,15 @@ Turned turning_integral(double k0, double c, double s, long pieces);
 // rotation adds a few units in the last place of |I(s) - I(j h)| <= h. At
 // s = L it is the rule's own sum over [0, L], the same bits as
 // turning_integral; for s in the first piece (j = 0), turning_integral(k0,
-// c, s) itself. Outside (0, L], turning_integral.
+// c, s) itself. Outside (0, L], and on a clothoid of more than 4096 pieces
+// (which no file the reader takes holds), turning_integral.
 //
 // The work at any s is one piece of the rule once the knots are prepared:
 // the same on the last metre of a long clothoid as on its first.
 struct TurningKnots {
     double k0, c, length;
     double h;                  // length / pieces
-    long pieces;               // turning_pieces(k0, c, length), 0 when it has none
+    long pieces;               // turning_pieces(k0, c, length), 0 when no knots are kept
     std::vector<Turned> sums;  // sums[j], j = 0 .. pieces: the integral over [0, j h]
 };
 
