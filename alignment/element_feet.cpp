@@ -40,8 +40,10 @@ constexpr double search_pieces_limit = 4096;
 // most two feet holds, by a factor of two.
 constexpr double search_turn = 0.5 * pi;
 // Newton stops on a step within a few units of the last place of the length.
+// The bracket halves at least every other step, from the length down to
+// those units in about 50 halvings: 100 steps, with room.
 constexpr double newton_ulps = 4 * DBL_EPSILON;
-constexpr int newton_limit = 100;
+constexpr int newton_limit = 160;
 // More candidate feet than this on one arc means an arc wound round itself
 // hundreds of thousands of times, which no file holds (the reader takes
 // arcs of a full circle at most: three feet); such an arc says it is
@@ -199,25 +201,47 @@ bool positive_inside(const Node& a, const Node& b, int sigma, double c, double e
 }
 
 // The one foot in (a, b), where g changes sign: Newton in s, kept inside the
-// bracket by halving.
+// bracket. A step that leaves it is replaced by the false position between
+// the bracket's ends, which lands next to a foot that lies near an end
+// (where Newton from inside overshoots it time after time); two in a row by
+// halving, so that the bracket shrinks by half at least every other step.
 void narrow(Probe& p, const Node& a, const Node& b)
 {
     const int sign_a = sign_beside(a, 1, 1);
     double lo = a.s, hi = b.s;
+    double g_lo = a.g, g_hi = b.g;
     const double tiny = newton_ulps * p.e.length;
+    bool fell_back = false;
     // The first step from the middle of the bracket.
     double s = 0.5 * (lo + hi);
     Node node = p.at(s);
     for (int step = 0; step < newton_limit; ++step) {
         if (node.g == 0)
             return;  // at() has taken it
-        if ((node.g > 0) == (sign_a > 0))
+        if ((node.g > 0) == (sign_a > 0)) {
             lo = s;
-        else
+            g_lo = node.g;
+        } else {
             hi = s;
+            g_hi = node.g;
+        }
         double next = node.dg != 0 ? s - node.g / node.dg : 0.5 * (lo + hi);
-        if (!(next > lo && next < hi))
+        if (next > lo && next < hi) {
+            fell_back = false;
+        } else if (!fell_back && g_lo != g_hi) {
+            // At an end or past it: the foot is within a unit of that end.
+            next = lo - g_lo * ((hi - lo) / (g_hi - g_lo));
+            if (!(next > lo))
+                next = std::nextafter(lo, hi);
+            if (!(next < hi))
+                next = std::nextafter(hi, lo);
+            if (!(next > lo && next < hi))
+                next = 0.5 * (lo + hi);
+            fell_back = true;
+        } else {
             next = 0.5 * (lo + hi);
+            fell_back = false;
+        }
         const bool settled = std::fabs(next - s) <= tiny || hi - lo <= tiny;
         s = next;
         node = p.at(s);
@@ -317,7 +341,15 @@ void search_clothoid(Probe& p, double c)
     PieceStack stack;
     Node a = p.at(ends.front());
     for (std::size_t i = 1; i < ends.size(); ++i) {
-        const Node b = p.at(ends[i]);
+        Node b = p.at(ends[i]);
+        // Inside the element, a piece's end where g is within its rounding
+        // is a foot there, as at the element's ends; for the pieces on
+        // either side it is a zero of g, so that its slope settles them
+        // instead of halving towards it.
+        if (i + 1 < ends.size() && b.g != 0 && std::fabs(b.g) <= p.err) {
+            p.add(b, FootKind::normal);
+            b.g = 0;
+        }
         const int sigma = ends[i].sigma;
         stack.push(Piece{a, b});
         while (!stack.empty()) {

@@ -6,6 +6,8 @@
 // For bench/ceiling, which runs the real executable:
 //   alignment_bench --write-road DIR [N]      DIR/road.xml, DIR/points.txt (N points)
 //   alignment_bench --write-clothoid DIR [N]  DIR/worked.txt, DIR/near.txt (N points)
+#include "alignment/alignment_feet.h"
+#include "alignment/element.h"
 #include "alignment/landxml.h"
 #include "bench/road.h"
 #include "geometry/geometry.h"
@@ -162,6 +164,42 @@ void BM_read_road(benchmark::State& state)
     }
 }
 BENCHMARK(BM_read_road)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One point 3 m beside a clothoid of a full turn, the most the reader takes,
+// on its first metre (range 1 = 0) or its last (range 1 = 1), within a
+// reach of 5 or 50 (range 2): a realistic
+// one, S(4 pi 100, 100), and the longest, S(1e15, 1e15 / (4 pi)). The
+// search's pieces and the knots of the turning integral are prepared once,
+// so both cost the same.
+void BM_spiral_point(benchmark::State& state)
+{
+    const double length = state.range(0) == 0 ? 4 * pi * 100 * (1 - 1e-6) : 1e15;
+    const double radius = state.range(0) == 0 ? 100 : 1e15 / (4 * pi) * (1 + 1e-6);
+    Alignment a;
+    a.name = "S";
+    Element e;
+    e.number = 1;
+    e.kind = ElementKind::clothoid;
+    e.direction = 0.5 * pi;
+    e.length = length;
+    e.k1 = -1 / radius;
+    a.elements = {e};
+    finish_stations(a);
+    const PreparedAlignment prepared = prepare_alignment(a);
+    const double s = state.range(1) == 0 ? 0.5 : length - 0.5;
+    const ElementPlace c = element_place(e, s);
+    const GroundPoint p{c.dy + 3 * c.cos_t, c.dx - 3 * c.sin_t};
+    const std::size_t only[] = {0};
+    FeetBuffers buffers;
+    AlignmentFeet out;
+    for (auto _ : state) {
+        alignment_feet(prepared, p, static_cast<double>(state.range(2)), only, buffers, out);
+        if (out.feet.empty())
+            state.SkipWithError("no foot");
+        benchmark::DoNotOptimize(out.feet.data());
+    }
+}
+BENCHMARK(BM_spiral_point)->ArgsProduct({{0, 1}, {0, 1}, {5, 50}});
 
 int write_mode(int argc, char** argv)
 {
