@@ -30,8 +30,10 @@
 // the file's name: bytes that are
 // not well-formed XML (with the line and pugixml's reason), no alignment, no
 // alignment of the name, an element that isn't a line, arc or clothoid, and
-// an element that lacks what it needs or holds what can't be (naming the
-// alignment, the element and what is wrong). Nothing throws.
+// an element that lacks what it needs or holds what can't be, and an element
+// outside the bounds of the feet search (alignment/bounds.h: a turn beyond a
+// full circle, a radius below 1e-3, an extent beyond 1e15), each naming the
+// alignment, the element and what is wrong. Nothing throws.
 #pragma once
 
 #include "alignment/model.h"

@@ -666,6 +666,41 @@ INSTANTIATE_TEST_SUITE_P(RefusedFiles, Runs, testing::Values(
             "clothoid-foot: cannot open other.xml: No such file or directory\n", 1}),
     name_of);
 
+// S(L, R): one clothoid from INF to R over L, from (0, 0) heading north and
+// turning right. Past the bounds of the search every run refuses it at once,
+// whatever the run; up to them each point has every foot.
+std::string spiral_alone(const char* length, const char* radius)
+{
+    return std::string("<?xml version=\"1.0\"?>\n<LandXML><Alignments><Alignment name=\"S\"><CoordGeom>\n")
+        + "<Spiral length=\"" + length + "\" radiusStart=\"INF\" radiusEnd=\"" + radius
+        + "\" rot=\"cw\"><Start>0 0</Start><PI>1 0</PI></Spiral>\n</CoordGeom></Alignment></Alignments></LandXML>\n";
+}
+
+const std::vector<std::string> spiral_stations{"--stations", "--alignment", "road.xml", "s.txt"};
+const std::string spiral_head = "clothoid-foot: road.xml: alignment S: element 1 (Spiral, line 3): ";
+
+INSTANTIATE_TEST_SUITE_P(PastTheBounds, Runs, testing::Values(
+    RunCase{"a_billion_metres_to_100", spiral_alone("1e9", "100"), "P1,3,50\n", spiral_stations, "",
+            spiral_head + "its tangent turns by 5e+06 rad, more than a full circle\n", 1},
+    RunCase{"a_kilometre_to_a_tenth", spiral_alone("1000", "0.1"), "P1,3,50\n", with(spiral_stations, {"--all"}),
+            "", spiral_head + "its tangent turns by 5000 rad, more than a full circle\n", 1},
+    RunCase{"a_radius_of_1e_minus_300", spiral_alone("5", "1e-300"), "", {"--elements", "road.xml"}, "",
+            spiral_head + "its radius 1e-300 is below 0.001, the tightest this tool takes\n", 1},
+    RunCase{"set_out_past_the_bounds", spiral_alone("1e6", "100"), "",
+            {"--points", "--alignment", "road.xml", "--every", "1000"}, "",
+            spiral_head + "its tangent turns by 5000 rad, more than a full circle\n", 1},
+    // A full turn less a thousandth: inside the last turn, three feet.
+    RunCase{"a_full_turn", spiral_alone("1255.38", "100"), "P1,300,150\nP2,3,50\n",
+            with(spiral_stations, {"--all"}),
+            all_header
+                + "P1,300,150,360.136,-102.540,350.644,60.840,3,answer,S,1,0\n"
+                             "P1,300,150,858.671,-301.666,361.399,445.352,3,answer,S,1,0\n"
+                             "P1,300,150,1252.010,65.799,302.628,215.746,3,answer,S,1,1\n"
+                             "P2,3,50,3.002,-50.000,3.002,0.000,3,answer,S,1,1\n"
+                             "P2,3,50,744.531,-562.135,454.890,384.353,3,answer,S,1,0\n"
+                             "P2,3,50,1168.509,302.637,229.352,250.883,3,answer,S,1,0\n", "", 0}),
+    name_of);
+
 // Options that an alignment fixes, or that need one.
 INSTANTIATE_TEST_SUITE_P(RefusedOptions, Runs, testing::Values(
     RunCase{"scale", yard, "P 1 2\n", with(yard_run, {"--scale", "1"}), "",
