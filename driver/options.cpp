@@ -265,6 +265,11 @@ Options parse_options(int argc, const char* const* argv)
         }
         o.given_options.emplace_back(known->name);
         const std::string_view name = known->name;
+        // An output's name: the system has no file of no name.
+        if ((name == "--svg" || name == "-o" || name == "--output") && text.empty()) {
+            fail(std::string(name) + " needs a file name, not \"\"");
+            continue;
+        }
         switch (known->scope) {
         case Scope::any:
             (name == "--version" ? version : help) = true;

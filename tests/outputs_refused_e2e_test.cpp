@@ -1,5 +1,5 @@
 // Outputs refused before the run, end to end: a file the caller may not
-// write. The real executable in a fresh directory
+// write, and a name that is empty. The real executable in a fresh directory
 // per case, as root or dropped to an unprivileged user.
 #include "tool.h"
 
@@ -250,5 +250,56 @@ TEST(Outputs, ReplacingKeepsTheOwnerAndGroup)
     EXPECT_EQ(svg.gid, nobody_group);
     EXPECT_EQ(svg.mode, 0604u);
 }
+
+// An empty output name is refused before the run, by the option that gives
+// it: nothing is read, made or written, temp.txt included.
+struct EmptyCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
+
+class EmptyName : public testing::TestWithParam<EmptyCase> {};
+
+TEST_P(EmptyName, IsRefusedBeforeTheRun)
+{
+    const EmptyCase& c = GetParam();
+    Scratch dir;
+    dir.write("c.txt", clothoid);
+    dir.write("s.txt", subjects);
+    dir.write("p.txt", worked_file);
+    dir.write("road.xml", Scratch::read_file(road));
+    dir.write("stdin.bin", subjects);
+    const std::vector<std::string> before = names(dir);
+    const Outcome o = run_tool(dir, c.args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, c.err);
+    std::vector<std::string> after = names(dir);
+    std::erase(after, "stdout.bin");
+    std::erase(after, "stderr.bin");
+    EXPECT_EQ(after, before);
+}
+
+const std::string empty_o = "clothoid-foot: -o needs a file name, not \"\"\n";
+const std::string empty_svg = "clothoid-foot: --svg needs a file name, not \"\"\n";
+
+INSTANTIATE_TEST_SUITE_P(Outputs, EmptyName, testing::Values(
+    EmptyCase{"two_argument_picture", {"--svg", "", "p.txt", "100"}, empty_svg},
+    EmptyCase{"two_argument_picture_after_equals", {"--svg=", "p.txt", "100"}, empty_svg},
+    EmptyCase{"stations_output", {"--stations", "-o", "", "c.txt", "60", "s.txt"}, empty_o},
+    EmptyCase{"stations_long_output", {"--stations", "--output", "", "c.txt", "60"},
+              "clothoid-foot: --output needs a file name, not \"\"\n"},
+    EmptyCase{"stations_output_after_equals", {"--stations", "--output=", "c.txt", "60"},
+              "clothoid-foot: --output needs a file name, not \"\"\n"},
+    EmptyCase{"stations_picture", {"--stations", "--svg", "", "c.txt", "60", "s.txt"}, empty_svg},
+    EmptyCase{"alignment_picture", {"--stations", "--alignment", "road.xml", "s.txt", "--svg", ""}, empty_svg},
+    EmptyCase{"points_output", {"--points", "-o", "", "c.txt", "60", "s.txt"}, empty_o},
+    EmptyCase{"every_picture", {"--points", "--alignment", "road.xml", "--name", "Main road", "--every", "50",
+                                "--svg", ""}, empty_svg},
+    EmptyCase{"elements_output", {"--elements", "road.xml", "-o", ""}, empty_o}),
+    [](const testing::TestParamInfo<EmptyCase>& info) { return info.param.name; });
 
 }  // namespace
