@@ -1,5 +1,5 @@
 // The ends of the double range, end to end: the rows --every would make,
-// past any count. The real
+// past any count, and --max-offset up to the largest double. The real
 // executable in a fresh directory per case.
 #include "tool.h"
 
@@ -60,5 +60,35 @@ INSTANTIATE_TEST_SUITE_P(Every, TooMany, testing::Values(
     EveryCase{"a_count_that_fits", {"--points", "--alignment", "long.xml", "--every", "1e300", "--offsets", "1,2"},
               "clothoid-foot: --every 1e+300 would make about 400000004 rows; at most 10000000\n"}),
     [](const testing::TestParamInfo<EveryCase>& info) { return info.param.name; });
+
+// --max-offset takes every positive finite number, the largest double too,
+// however it is written; a reach that great gives the rows and the picture
+// of any reach past every point.
+TEST(MaxOffset, TheLargestDouble)
+{
+    Scratch dir;
+    dir.write("road.xml", Scratch::read_file(road));
+    dir.write("s.txt", Scratch::read_file(EXAMPLES "/road-points.txt") + "Far,1e12,1e12\n");
+    const auto run = [&](const std::string& reach) {
+        return run_tool(dir, {"--stations", "--all", "--alignment", "road.xml", "--max-offset", reach, "--svg",
+                              "p.svg", "s.txt"});
+    };
+    const Outcome wide = run("1e300");
+    ASSERT_EQ(wide.status, 0) << wide.err;
+    const std::string picture = dir.read("p.svg");
+    for (const char* reach : {"1.7976931348623157e308", "1.7976931348623158e308", "+1.7976931348623157D308"}) {
+        const Outcome o = run(reach);
+        EXPECT_EQ(o.status, 0) << reach;
+        EXPECT_EQ(o.out, wide.out) << reach;
+        EXPECT_EQ(o.err, wide.err) << reach;
+        EXPECT_EQ(dir.read("p.svg"), picture) << reach;
+    }
+    // Past the largest double: overflow, which the grammar reads as it.
+    for (const char* reach : {"1.7976931348623159e308", "1e400"}) {
+        const Outcome o = run(reach);
+        EXPECT_EQ(o.status, 1) << reach;
+        EXPECT_EQ(o.err, std::string("clothoid-foot: --max-offset needs a positive number, not ") + reach + "\n");
+    }
+}
 
 }  // namespace
