@@ -322,8 +322,9 @@ int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, 
     if (!(rows <= every_rows_most)) {
         char step[number_text_max];
         const std::size_t n = write_shortest(every.step, step);
-        const std::string count = rows < 0x1p63 ? "about " + std::to_string(static_cast<long long>(rows)) + " rows; at most 10000000"
-                                                : std::string("more than 10 million rows");
+        const std::string count = rows < 0x1p63
+                                      ? "about " + std::to_string(static_cast<long long>(rows)) + " rows; at most 10000000"
+                                      : std::string("more than 10 million rows");
         return refuse(err, "--every " + std::string(step, n) + " would make " + count);
     }
     const std::vector<KeyStation> keys = key_stations(s.curve, every);
