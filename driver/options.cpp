@@ -3,9 +3,11 @@
 #include "files/number.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace foot {
@@ -169,11 +171,30 @@ int read_jobs(std::string_view text)
     return n <= 4096 ? n : 0;
 }
 
-// A finite number by the point file's grammar, as a whole.
-std::optional<double> read_finite(std::string_view text)
+// Whether a number of the point file's grammar lies beyond the double range,
+// which that grammar reads as the largest double.
+bool overflows(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && is_space(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i < text.size() && text[i] == '+')
+        ++i;
+    std::string plain(text.substr(i));
+    for (char& c : plain)
+        if (c == 'd' || c == 'D')
+            c = 'e';
+    double v = 0;
+    return std::from_chars(plain.data(), plain.data() + plain.size(), v).ec == std::errc::result_out_of_range;
+}
+
+// A finite number by the point file's grammar, as a whole. The largest
+// double stands for overflow, and is refused, unless largest says to take
+// it when it is written as itself.
+std::optional<double> read_finite(std::string_view text, bool largest = false)
 {
     const std::optional<double> v = read_whole_number(text);
-    if (!v || !std::isfinite(*v) || std::fabs(*v) == DBL_MAX)
+    if (!v || !std::isfinite(*v) || (std::fabs(*v) == DBL_MAX && (!largest || overflows(text))))
         return std::nullopt;
     return v;
 }
@@ -265,6 +286,11 @@ Options parse_options(int argc, const char* const* argv)
         }
         o.given_options.emplace_back(known->name);
         const std::string_view name = known->name;
+        // An output's name: the system has no file of no name.
+        if ((name == "--svg" || name == "-o" || name == "--output") && text.empty()) {
+            fail(std::string(name) + " needs a file name, not \"\"");
+            continue;
+        }
         switch (known->scope) {
         case Scope::any:
             (name == "--version" ? version : help) = true;
@@ -376,7 +402,7 @@ Options parse_options(int argc, const char* const* argv)
             else
                 (name == "--from" ? o.from : o.to) = *v;
         } else if (name == "--max-offset") {
-            const std::optional<double> v = read_finite(text);
+            const std::optional<double> v = read_finite(text, true);
             if (!v || !(*v > 0))
                 fail("--max-offset needs a positive number, not " + std::string(text));
             else

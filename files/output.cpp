@@ -203,6 +203,15 @@ void set_identity(FileIdentity& id, const struct stat& st)
     id.inode = static_cast<std::uint64_t>(st.st_ino);
 }
 
+// Whether the process may write an existing file, judged as an open for
+// writing would be: 0, or the errno that open would give.
+int write_refused(const std::string& path)
+{
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
+        return 0;
+    return errno == EACCES || errno == EPERM || errno == EROFS ? errno : 0;
+}
+
 #endif
 
 }  // namespace
@@ -286,6 +295,10 @@ OutputTarget find_target(const FileName& name)
         return t;
     }
     t.wide_path = wide_of(name);
+    if (t.wide_path.empty()) {
+        t.error = ENOENT;
+        return t;
+    }
     if (name.narrow != nullptr)
         t.path = name.narrow;
     HANDLE h = open_for_attributes(t.wide_path);
@@ -310,6 +323,12 @@ OutputTarget find_target(const FileName& name)
     if (type != FILE_TYPE_DISK) {
         CloseHandle(h);
         t.placing = Placing::in_place;
+        return t;
+    }
+    // A read-only file is not replaced either.
+    if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        CloseHandle(h);
+        t.error = EACCES;
         return t;
     }
     const std::wstring end = final_path(h);
@@ -363,7 +382,7 @@ OutputTarget find_target(const FileName& name)
 {
     OutputTarget t;
     t.name = name;
-    if (name.narrow == nullptr) {
+    if (name.narrow == nullptr || *name.narrow == '\0') {
         t.error = ENOENT;
         return t;
     }
@@ -372,6 +391,11 @@ OutputTarget find_target(const FileName& name)
     if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             t.error = EISDIR;
+            return t;
+        }
+        // A file the process may not write is not replaced either.
+        if (const int error = write_refused(path); error != 0) {
+            t.error = error;
             return t;
         }
         set_identity(t.identity, st);
@@ -516,12 +540,15 @@ bool Output::open(const OutputTarget& target, TempRegistry* temps)
             if (fd >= 0) {
                 if (target_.regular) {
                     // The owner first: a change of owner may clear mode bits.
+                    // One the process may not give keeps it; the group alone
+                    // may still be given.
                     struct stat st;
                     if (::fstat(fd, &st) == 0
                         && (static_cast<long long>(st.st_uid) != target_.owner
-                            || static_cast<long long>(st.st_gid) != target_.group))
-                        static_cast<void>(::fchown(fd, static_cast<uid_t>(target_.owner),
-                                                   static_cast<gid_t>(target_.group)));
+                            || static_cast<long long>(st.st_gid) != target_.group)
+                        && ::fchown(fd, static_cast<uid_t>(target_.owner), static_cast<gid_t>(target_.group)) != 0
+                        && static_cast<long long>(st.st_gid) != target_.group)
+                        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(target_.group)));
                     static_cast<void>(::fchmod(fd, static_cast<mode_t>(target_.mode)));
                 }
                 made = ::fdopen(fd, "wb");

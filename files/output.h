@@ -3,7 +3,8 @@
 // written under a temporary name beside it and renamed over it once complete.
 // A symbolic link stays a link: the file at the end of its chain is the one
 // replaced. A replaced file keeps its permission bits, and its owner and group
-// where the process may keep them.
+// where the process may keep them; one the process may not write, as an open
+// for writing would judge it, is not replaced at all.
 //
 // Temporary files are registered with a TempRegistry, so that a signal can
 // remove them at once; a StopRequest asks a run to stop between steps. Both
@@ -86,7 +87,7 @@ struct FileIdentity {
 struct OutputTarget {
     FileName name;    // as given, for messages
     Placing placing = Placing::replace;
-    int error = 0;    // errno when it can't be an output (a directory, a loop)
+    int error = 0;    // errno when it can't be an output (a directory, a loop, no leave to write)
     std::string path; // the file replaced or created: the end of the links
     std::wstring wide_path;  // Windows
     FileIdentity identity;

@@ -315,12 +315,17 @@ int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, 
                 Picture* picture, std::FILE* out, std::FILE* err, const RunContext& context)
 {
     // A bound on the rows, which are made whole before they are written.
+    // In double, and compared before any conversion: an estimate past the
+    // range of long long (or none, from a range past the double range) is
+    // only said to be more.
     const double rows = multiples(s.curve, every) * static_cast<double>(every.offsets.size());
-    if (rows > every_rows_most) {
+    if (!(rows <= every_rows_most)) {
         char step[number_text_max];
         const std::size_t n = write_shortest(every.step, step);
-        return refuse(err, "--every " + std::string(step, n) + " would make about "
-                               + std::to_string(static_cast<long long>(rows)) + " rows; at most 10000000");
+        const std::string count = rows < 0x1p63
+                                      ? "about " + std::to_string(static_cast<long long>(rows)) + " rows; at most 10000000"
+                                      : std::string("more than 10 million rows");
+        return refuse(err, "--every " + std::string(step, n) + " would make " + count);
     }
     const std::vector<KeyStation> keys = key_stations(s.curve, every);
     if (keys.empty())

@@ -13,14 +13,19 @@
 
 namespace {
 
-Scratch* workspace;
+// The process's scratch directory, removed with everything in it when the
+// process exits.
+Scratch& workspace()
+{
+    static Scratch dir;
+    return dir;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    workspace = new Scratch;
-    if (::chdir(workspace->path().c_str()) != 0)
+    if (::chdir(workspace().path().c_str()) != 0)
         std::abort();
     return 0;
 }
@@ -34,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     parameter = parameter.substr(0, parameter.find('\0'));
 
     std::remove("temp.txt");
-    workspace->write("p.txt", points);
+    workspace().write("p.txt", points);
     const char* argv[] = {"clothoid-foot", "p.txt", parameter.c_str(), nullptr};
     int status = foot::run(3, argv, stdout);
-    std::string temp = workspace->read("temp.txt");
+    std::string temp = workspace().read("temp.txt");
     std::string fault = result_fault(status, temp, parameter_message, no_answer_message);
     if (!fault.empty()) {
         std::fprintf(stderr, "%s\n", fault.c_str());

@@ -11,14 +11,17 @@
 
 namespace harness {
 
+// The process's scratch directory with the clothoid c.txt, removed with
+// everything in it when the process exits.
+struct Workspace {
+    Scratch dir;
+    Workspace() { dir.write("c.txt", "hp1 0 0\r\nhp2 0 1000\r\n"); }
+};
+
 inline Scratch& workspace()
 {
-    static Scratch* dir = [] {
-        auto* d = new Scratch;
-        d->write("c.txt", "hp1 0 0\r\nhp2 0 1000\r\n");
-        return d;
-    }();
-    return *dir;
+    static Workspace w;
+    return w.dir;
 }
 
 struct Run {
