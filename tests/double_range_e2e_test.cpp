@@ -12,14 +12,15 @@ namespace {
 
 const std::string road = EXAMPLES "/road.xml";
 
-// One line, 1e308 long: a step of 10 makes more rows than a long long holds.
+// One line as long as the reader takes, 1e15: a step of 1e-5 makes more rows
+// than a long long holds.
 const std::string long_line =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
     "  <Alignments name=\"E\">\n"
-    "    <Alignment name=\"Long\" staStart=\"0\" length=\"1e308\">\n"
+    "    <Alignment name=\"Long\" staStart=\"0\" length=\"1e15\">\n"
     "      <CoordGeom>\n"
-    "        <Line length=\"1e308\"><Start>0 0</Start><End>0 1e308</End></Line>\n"
+    "        <Line length=\"1e15\"><Start>0 0</Start><End>0 1e15</End></Line>\n"
     "      </CoordGeom>\n"
     "    </Alignment>\n"
     "  </Alignments>\n"
@@ -51,14 +52,14 @@ TEST_P(TooMany, IsRefused)
 INSTANTIATE_TEST_SUITE_P(Every, TooMany, testing::Values(
     EveryCase{"step_past_a_count", {"--points", "--alignment", "road.xml", "--name", "Main road", "--every", "1e-20"},
               "clothoid-foot: --every 1e-20 would make more than 10 million rows\n"},
-    EveryCase{"curve_past_a_count", {"--points", "--alignment", "long.xml", "--every", "10"},
-              "clothoid-foot: --every 10 would make more than 10 million rows\n"},
+    EveryCase{"curve_past_a_count", {"--points", "--alignment", "long.xml", "--every", "1e-5"},
+              "clothoid-foot: --every 1e-05 would make more than 10 million rows\n"},
     // Both ends of the range past the double range in steps: no estimate at all.
-    EveryCase{"range_past_the_doubles", {"--points", "--alignment", "long.xml", "--every", "1e-10", "--from", "1e300",
-                                         "--to", "1e301"},
-              "clothoid-foot: --every 1e-10 would make more than 10 million rows\n"},
-    EveryCase{"a_count_that_fits", {"--points", "--alignment", "long.xml", "--every", "1e300", "--offsets", "1,2"},
-              "clothoid-foot: --every 1e+300 would make about 400000004 rows; at most 10000000\n"}),
+    EveryCase{"range_past_the_doubles", {"--points", "--alignment", "long.xml", "--every", "1e-300", "--from", "1e14",
+                                         "--to", "1e15"},
+              "clothoid-foot: --every 1e-300 would make more than 10 million rows\n"},
+    EveryCase{"a_count_that_fits", {"--points", "--alignment", "long.xml", "--every", "1e7", "--offsets", "1,2"},
+              "clothoid-foot: --every 1e+07 would make about 400000004 rows; at most 10000000\n"}),
     [](const testing::TestParamInfo<EveryCase>& info) { return info.param.name; });
 
 // --max-offset takes every positive finite number, the largest double too,
