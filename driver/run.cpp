@@ -1,5 +1,7 @@
 #include "driver/run.h"
 
+#include "files/output.h"
+
 #include "driver/options.h"
 #include "files/open.h"
 #include "runs/alignment_run.h"
@@ -10,6 +12,7 @@
 
 #include <string>
 #include <vector>
+#include <cerrno>
 #include <thread>
 
 namespace foot {
@@ -193,6 +196,18 @@ int run(const CommandLine& command, const Streams& io, const RunContext& context
         return points(command, options, io, context);
     case Mode::point_run:
         break;
+    }
+    // A picture over a file the caller may not write is refused before the
+    // run, as every run refuses it; a picture that fails otherwise leaves
+    // the run as it would be without one.
+    if (options.svg.given()) {
+        const FileName svg = file_name(command, options.svg);
+        const OutputTarget target = find_target(svg);
+        if (target.error == EACCES || target.error == EPERM || target.error == EROFS) {
+            std::fprintf(io.err, "clothoid-foot: %s\n", cannot_create(svg.narrow, target.error).c_str());
+            std::fflush(io.err);
+            return 1;
+        }
     }
     const std::vector<int>& at = options.positional;
     PointQuestion asked;

@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, Denied, testing::Values(
     DeniedCase{"elements_output", {"--elements", "-o", "out.csv", "road.xml"}, root_denied}),
     [](const testing::TestParamInfo<DeniedCase>& info) { return info.param.name; });
 
-// The two-argument run's picture is an extra: refused the same way, it
-// changes nothing else.
+// The two-argument run's picture over a file the caller may not write is
+// refused before the run, as every run refuses it: no temp.txt, status 1.
 TEST(Outputs, TheTwoArgumentRunsPictureTheCallerMayNotWrite)
 {
     if (under_a_runner() || ::geteuid() != 0)
@@ -176,16 +176,13 @@ TEST(Outputs, TheTwoArgumentRunsPictureTheCallerMayNotWrite)
     if (without.status == 126)
         GTEST_SKIP() << "cannot run the tool as uid " << nobody << " in " << plain.dir.path();
     for (const char* svg : {"out.csv", "mine.csv"}) {
-        fs::remove(drawn.dir.path() / "temp.txt");
         const Outcome with = run_as_nobody(drawn.dir, {"--svg", svg, "p.txt", "100"});
-        EXPECT_EQ(with.status, without.status) << svg;
-        EXPECT_EQ(with.out, without.out) << svg;
-        EXPECT_EQ(with.temp, without.temp) << svg;
-        EXPECT_EQ(with.err, std::string("clothoid-foot: no picture ") + svg + ": cannot create " + svg
-                                + ": Permission denied\n");
+        EXPECT_EQ(with.status, 1) << svg;
+        EXPECT_EQ(with.out, "") << svg;
+        EXPECT_FALSE(with.temp.has_value()) << svg;
+        EXPECT_EQ(with.err, std::string("clothoid-foot: cannot create ") + svg + ": Permission denied\n");
         EXPECT_EQ(drawn.dir.read(svg), old) << svg;
     }
-    EXPECT_EQ(names(drawn.dir), names(plain.dir));
 }
 
 // What nobody may write it replaces, keeping the mode; a file it may write
