@@ -1,11 +1,14 @@
 // The LandXML reader on any bytes: one line of refusal or a model whose
-// numbers are finite, and the feet of a point on what it read lie on the
-// elements within the reach.
+// numbers are finite and whose elements lie within the bounds of the feet
+// search; on every alignment read, the feet of a point lie on the elements
+// within the reach, and a point set out across an element (as --points
+// places it) has that very foot among its feet.
 #include "alignment/alignment_feet.h"
+#include "alignment/bounds.h"
 #include "alignment/element.h"
-#include "alignment/integral.h"
 #include "alignment/landxml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -14,9 +17,10 @@ using namespace foot;
 
 namespace {
 
-// Geometry is asked of elements a road could have: a bounded number of
-// quadrature pieces keeps each input quick.
-constexpr long piece_budget = 4096;
+// Points set out on so many elements of an alignment at most, each at a few
+// places along it: every input stays quick.
+constexpr std::size_t set_out_elements = 16;
+constexpr double set_out_at[] = {0.1, 0.37, 0.5, 0.83};
 
 bool finite(const Element& e)
 {
@@ -24,6 +28,32 @@ bool finite(const Element& e)
         if (!std::isfinite(v))
             return false;
     return e.length >= 0;
+}
+
+// P a quarter of the tightest radius across from station s of e (at most 5
+// units): 1 - k n stays at least 3/4, so the foot is well conditioned and
+// found to within the rounding of the coordinates.
+void check_set_out(const Alignment& a, const PreparedAlignment& prepared, const Element& e, double fraction)
+{
+    const double s = fraction * e.length;
+    const ElementPlace c = element_place(e, s);
+    const double k = std::fmax(std::fabs(e.k0), std::fabs(e.k1));
+    const double n = k > 0 ? std::fmin(5.0, 0.25 / k) : 5.0;
+    const GroundPoint on = ground_point(e, c);
+    const GroundPoint p{on.y + n * c.cos_t, on.x - n * c.sin_t};
+    std::vector<std::size_t> every(a.elements.size());
+    for (std::size_t i = 0; i < every.size(); ++i)
+        every[i] = i;
+    const AlignmentFeet feet = alignment_feet(prepared, p, 2 * n, every);
+    if (!feet.complete)
+        return;  // said so on its row
+    const double station = e.station + s;
+    const double big = std::fabs(e.start.y) + std::fabs(e.start.x) + prepared.length + std::fabs(e.station) + 1;
+    const double tolerance = 1e-9 * big;
+    for (const AlignmentFoot& f : feet.feet)
+        if (std::fabs(f.station - station) <= tolerance)
+            return;
+    std::abort();  // the foot --points put there is missing
 }
 
 }  // namespace
@@ -37,17 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (read.error.empty() == read.model.alignments.empty())
         std::abort();
     for (const Alignment& a : read.model.alignments) {
-        long pieces = 0;
-        for (const Element& e : a.elements) {
-            if (!finite(e))
+        for (const Element& e : a.elements)
+            if (!finite(e) || element_bounds(e))
                 std::abort();
-            pieces += turning_pieces(e.k0, element_rate(e), e.length) + 1;
-        }
-        if (pieces > piece_budget || a.elements.empty() || !(alignment_length(a) < 1e7))
+        if (a.elements.empty())
             continue;
+        const PreparedAlignment prepared = prepare_alignment(a);
         const Element& first = a.elements.front();
-        if (!(std::fabs(first.start.y) < 1e8 && std::fabs(first.start.x) < 1e8))
-            continue;
         const GroundPoint p{first.start.y + 3, first.start.x - 4};
         const double reach = 50;
         const AlignmentFeet feet = alignment_feet(a, p, reach);
@@ -56,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             if (!(f.s >= 0 && f.s <= e.length) || !(std::fabs(f.offset) <= reach))
                 std::abort();
         }
+        for (std::size_t i = 0; i < std::min(a.elements.size(), set_out_elements); ++i)
+            if (a.elements[i].length > 0)
+                for (const double at : set_out_at)
+                    check_set_out(a, prepared, a.elements[i], at);
     }
     return 0;
 }
