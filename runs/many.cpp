@@ -176,6 +176,8 @@ int run_many(const ManyLines& m, const OutputTargets& targets, const Worker& wor
     const bool standard_written =
         !to_standard || (!sink.failed && std::fflush(out) == 0 && std::ferror(out) == 0);
     const int write_error = sink.failed ? sink.error : errno;
+    if (sink.failed && !to_standard)
+        csv.failed_write(sink.error);
     if (got == Input::unreadable)
         return refuse(err, cannot_open(input_name, read_error));
     if (got == Input::failed)
