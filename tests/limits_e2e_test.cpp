@@ -57,4 +57,33 @@ TEST(Limits, AFullDiskGivesItsReason)
     }
 }
 
+// A LandXML file past 512 MiB, or an endless one, is refused in one line
+// while the reader's memory stays near the limit (the run has 2 GiB).
+TEST(Limits, ALandXmlFileHasItsLimit)
+{
+    if (under_a_runner())
+        GTEST_SKIP() << "Unix devices and limits";
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {{"--elements", "/dev/zero"}, "/dev/zero"},
+        {{"--stations", "--alignment", "/dev/zero", "s.txt"}, "/dev/zero"},
+        {{"--elements", "big.xml"}, "big.xml"},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        dir.write("s.txt", many_subjects(3));
+        // Sparse: no disk is spent on it.
+        dir.write("big.xml", "");
+        fs::resize_file(dir.path() / "big.xml", (std::uintmax_t{512} << 20) + 1);
+        const Outcome o = run_tool(dir, c.args, {{RLIMIT_AS, rlim_t{2} << 30}});
+        EXPECT_EQ(o.status, 1) << joined(c.args);
+        EXPECT_EQ(o.err, "clothoid-foot: " + c.file + " is larger than 512 MiB (the limit of a LandXML file)\n")
+            << joined(c.args);
+        EXPECT_EQ(o.out, "") << joined(c.args);
+    }
+}
+
 }  // namespace
