@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ std::string many_subjects(int lines)
         s.append("P").append(std::to_string(i)).append(" ").append(std::to_string(i * 7)).append(" ")
             .append(std::to_string(i * 30)).append("\n");
     return s;
+}
+
+std::size_t temporaries(const Scratch& dir)
+{
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        n += entry.path().filename().string().find(".tmp") != std::string::npos;
+    return n;
 }
 
 std::string joined(const std::vector<std::string>& words)
@@ -83,6 +92,82 @@ TEST(Limits, ALandXmlFileHasItsLimit)
         EXPECT_EQ(o.err, "clothoid-foot: " + c.file + " is larger than 512 MiB (the limit of a LandXML file)\n")
             << joined(c.args);
         EXPECT_EQ(o.out, "") << joined(c.args);
+    }
+}
+
+const std::string road_xml =
+    "<LandXML><Alignments><Alignment name=\"A\"><CoordGeom>"
+    "<Line><Start>0 0</Start><End>0 100</End></Line></CoordGeom></Alignment></Alignments></LandXML>\n";
+
+// With 64 MiB of memory a small file is read and one of 100 MiB (sparse: the
+// reader holds its bytes) is not: one line, status 1, the old -o kept and
+// no temporary left.
+TEST(Limits, OutOfMemoryIsALine)
+{
+    if (under_a_runner())
+        GTEST_SKIP() << "Unix limits";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::string oom = "clothoid-foot: out of memory\n";
+    const std::vector<Case> cases = {
+        {{"--elements", "road.xml"}, 0, ""},
+        {{"--elements", "big.xml"}, 1, oom},
+        {{"--stations", "--jobs", "1", "--alignment", "road.xml", "-o", "out.csv", "s.txt"}, 0, ""},
+        {{"--stations", "--jobs", "1", "--alignment", "big.xml", "-o", "out.csv", "s.txt"}, 1, oom},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        dir.write("road.xml", road_xml);
+        dir.write("s.txt", "P 1 50\n");
+        dir.write("out.csv", "old\n");
+        dir.write("big.xml", "");
+        fs::resize_file(dir.path() / "big.xml", std::uintmax_t{100} << 20);
+        const Outcome o = run_tool(dir, c.args, {{RLIMIT_AS, rlim_t{64} << 20}});
+        EXPECT_EQ(o.status, c.status) << joined(c.args);
+        EXPECT_EQ(o.err, c.err) << joined(c.args);
+        if (c.status != 0) {
+            EXPECT_EQ(dir.read("out.csv"), "old\n") << joined(c.args);
+        }
+        EXPECT_EQ(temporaries(dir), 0u) << joined(c.args);
+    }
+}
+
+// Threads the system won't give: the run goes on with those that started,
+// says so in one line, and writes the bytes of one thread. A stack larger
+// than the address space lets none start; a small address space a few.
+TEST(Limits, FewerThreadsThanAsked)
+{
+    if (under_a_runner())
+        GTEST_SKIP() << "Unix limits";
+    struct Case {
+        std::string jobs;
+        std::vector<Limit> limits;
+        std::regex err;
+    };
+    const std::vector<Case> cases = {
+        {"8", {{RLIMIT_STACK, rlim_t{4} << 30}, {RLIMIT_AS, rlim_t{3} << 30}},
+         std::regex("clothoid-foot: 8 threads asked, none could be started; the run goes on with 1\n")},
+        {"4096", {{RLIMIT_AS, rlim_t{200} << 20}},
+         std::regex("clothoid-foot: 4096 threads asked, only ([1-9][0-9]*) could be started; "
+                    "the run goes on with \\1\n")},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        dir.write("c.txt", "hp1 0 0\r\nhp2 0 1000\r\n");
+        dir.write("s.txt", many_subjects(20000));
+        const Outcome one = run_tool(dir, {"--stations", "--jobs", "1", "-o", "one.csv", "c.txt", "60", "s.txt"});
+        ASSERT_EQ(one.status, 0) << one.err;
+        const Outcome o = run_tool(dir, {"--stations", "--jobs", c.jobs, "-o", "out.csv", "c.txt", "60", "s.txt"},
+                                   c.limits);
+        if (o.status == 126)
+            GTEST_SKIP() << "the limits can't be set here";
+        EXPECT_EQ(o.status, 0) << c.jobs;
+        EXPECT_TRUE(std::regex_match(o.err, c.err)) << o.err;
+        EXPECT_TRUE(dir.read("out.csv") == dir.read("one.csv")) << c.jobs;
+        EXPECT_EQ(temporaries(dir), 0u) << c.jobs;
     }
 }
 
