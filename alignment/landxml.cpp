@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -450,6 +451,8 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
     const bool byte_lines = parsed.encoding == pugi::encoding_utf8;
+    if (parsed.status == pugi::status_out_of_memory)
+        throw std::bad_alloc();  // as every other allocation that fails
     if (!parsed) {
         if (byte_lines && parsed.offset >= 0 && static_cast<std::size_t>(parsed.offset) <= bytes.size()) {
             const auto line = 1 + std::count(bytes.begin(), bytes.begin() + parsed.offset, '\n');

@@ -29,8 +29,8 @@
 // cannot read), as every run says it.
 //
 // A file is read up to landxml_limit, 512 MiB: the alignments of a whole
-// network take a few megabytes, and the parsed tree costs about ten times
-// its file, so the bound keeps a wrong file (a disk image, /dev/zero, an
+// network take a few megabytes, and the parsed tree costs ten times its
+// file or more, so the bound keeps a wrong file (a disk image, /dev/zero, an
 // endless pipe) from taking the machine's memory. A regular file's size is
 // looked at first; anything else is read in blocks and given up at the first
 // byte past the limit: "NAME is larger than 512 MiB (the limit of a LandXML
@@ -41,7 +41,8 @@
 // not well-formed XML (with the line and pugixml's reason), no alignment, no
 // alignment of the name, an element that isn't a line, arc or clothoid, and
 // an element that lacks what it needs or holds what can't be (naming the
-// alignment, the element and what is wrong). Nothing throws.
+// alignment, the element and what is wrong). Nothing throws but
+// std::bad_alloc, the parser's own shortage included.
 #pragma once
 
 #include "alignment/model.h"

@@ -7,6 +7,7 @@
 #include "alignment/stations.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -455,4 +457,17 @@ TEST(LandXml, ReadUpToTheLimit)
     }
     ::sigaction(SIGPIPE, &before, nullptr);
     std::remove(path.c_str());
+}
+
+// The parser out of memory is a bad_alloc like any other allocation, not a
+// message about the file.
+TEST(LandXml, TheParserOutOfMemoryThrows)
+{
+    const std::string xml = document("", "x", alignment("", "A", "<Line><Start>0 0</Start><End>0 10</End></Line>"));
+    const pugi::allocation_function allocate = pugi::get_memory_allocation_function();
+    const pugi::deallocation_function deallocate = pugi::get_memory_deallocation_function();
+    pugi::set_memory_management_functions([](std::size_t) -> void* { return nullptr; }, deallocate);
+    EXPECT_THROW(read_landxml_bytes(xml, "road.xml", std::nullopt), std::bad_alloc);
+    pugi::set_memory_management_functions(allocate, deallocate);
+    EXPECT_EQ(read_landxml_bytes(xml, "road.xml", std::nullopt).error, "");
 }
