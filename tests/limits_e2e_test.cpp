@@ -19,6 +19,23 @@ namespace fs = std::filesystem;
 
 bool under_a_runner() { return std::getenv("FOOT_RUNNER") != nullptr; }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define FOOT_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define FOOT_SANITIZED 1
+#endif
+
+// A sanitized build (this one and the tool beside it) reserves its shadow
+// memory at start: no limit on the address space lets it start.
+#ifdef FOOT_SANITIZED
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 // Lines enough that the rows outgrow any buffer of the standard library.
 std::string many_subjects(int lines)
 {
@@ -67,7 +84,8 @@ TEST(Limits, AFullDiskGivesItsReason)
 }
 
 // A LandXML file past 512 MiB, or an endless one, is refused in one line
-// while the reader's memory stays near the limit (the run has 2 GiB).
+// while the reader's memory stays near the limit (the run has 2 GiB, where
+// the build allows a limit).
 TEST(Limits, ALandXmlFileHasItsLimit)
 {
     if (under_a_runner())
@@ -87,7 +105,8 @@ TEST(Limits, ALandXmlFileHasItsLimit)
         // Sparse: no disk is spent on it.
         dir.write("big.xml", "");
         fs::resize_file(dir.path() / "big.xml", (std::uintmax_t{512} << 20) + 1);
-        const Outcome o = run_tool(dir, c.args, {{RLIMIT_AS, rlim_t{2} << 30}});
+        const std::vector<Limit> guard = {{RLIMIT_AS, rlim_t{2} << 30}};
+        const Outcome o = run_tool(dir, c.args, sanitized ? std::vector<Limit>{} : guard);
         EXPECT_EQ(o.status, 1) << joined(c.args);
         EXPECT_EQ(o.err, "clothoid-foot: " + c.file + " is larger than 512 MiB (the limit of a LandXML file)\n")
             << joined(c.args);
@@ -104,8 +123,8 @@ const std::string road_xml =
 // no temporary left.
 TEST(Limits, OutOfMemoryIsALine)
 {
-    if (under_a_runner())
-        GTEST_SKIP() << "Unix limits";
+    if (under_a_runner() || sanitized)
+        GTEST_SKIP() << "Unix limits, unsanitized";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -140,8 +159,8 @@ TEST(Limits, OutOfMemoryIsALine)
 // than the address space lets none start; a small address space a few.
 TEST(Limits, FewerThreadsThanAsked)
 {
-    if (under_a_runner())
-        GTEST_SKIP() << "Unix limits";
+    if (under_a_runner() || sanitized)
+        GTEST_SKIP() << "Unix limits, unsanitized";
     struct Case {
         std::string jobs;
         std::vector<Limit> limits;
