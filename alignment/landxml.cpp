@@ -9,12 +9,17 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <variant>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace foot {
 
@@ -110,6 +115,21 @@ std::string shown(std::string_view text)
     if (text.size() > shown_limit)
         out += "...";
     return out;
+}
+
+// The size of an open regular file; none for a pipe, a device, a directory.
+std::optional<std::uint64_t> regular_size(std::FILE* f)
+{
+#ifdef _WIN32
+    struct _stat64 st;
+    if (_fstat64(_fileno(f), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG || st.st_size < 0)
+        return std::nullopt;
+#else
+    struct stat st;
+    if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0)
+        return std::nullopt;
+#endif
+    return static_cast<std::uint64_t>(st.st_size);
 }
 
 struct Refusal {
@@ -435,6 +455,8 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
     const bool byte_lines = parsed.encoding == pugi::encoding_utf8;
+    if (parsed.status == pugi::status_out_of_memory)
+        throw std::bad_alloc();  // as every other allocation that fails
     if (!parsed) {
         if (byte_lines && parsed.offset >= 0 && static_cast<std::size_t>(parsed.offset) <= bytes.size()) {
             const auto line = 1 + std::count(bytes.begin(), bytes.begin() + parsed.offset, '\n');
@@ -491,25 +513,54 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
     return out;
 }
 
-LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name)
+LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name, std::size_t limit)
 {
     errno = 0;
     std::FILE* f = open_file(file, Access::read);
     if (f == nullptr)
         return LandXmlRead{{}, cannot_open(file.narrow, errno), {}};
+    const auto too_large = [&]() {
+        const bool mib = limit % (std::size_t{1} << 20) == 0;
+        const std::string bound = mib ? std::to_string(limit >> 20) + " MiB" : std::to_string(limit) + " bytes";
+        return LandXmlRead{{}, std::string(file.narrow) + " is larger than " + bound + " (the limit of a LandXML file)",
+                           {}};
+    };
+    // A regular file's size is known: one read takes it and one its end.
+    std::size_t first = std::size_t{1} << 16;
+    if (const std::optional<std::uint64_t> size = regular_size(f)) {
+        if (*size > limit) {
+            std::fclose(f);
+            return too_large();
+        }
+        first = static_cast<std::size_t>(*size) + 1;
+    }
+    // Never more than limit bytes held: one more read says whether there are more.
     std::string bytes;
+    std::size_t have = 0;
+    bool more = false;
     errno = 0;
-    char block[65536];
     for (;;) {
-        const std::size_t got = std::fread(block, 1, sizeof block, f);
-        bytes.append(block, got);
-        if (got < sizeof block)
+        if (have == bytes.size()) {
+            if (have == limit) {
+                char past;
+                more = std::fread(&past, 1, 1, f) == 1;
+                break;
+            }
+            bytes.resize(have == 0 ? std::min(first, limit) : std::min(2 * have, limit));
+        }
+        const std::size_t asked = bytes.size() - have;
+        const std::size_t got = std::fread(bytes.data() + have, 1, asked, f);
+        have += got;
+        if (got < asked)
             break;
     }
     const int failed = std::ferror(f) != 0 ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(f);
     if (failed != 0)
         return LandXmlRead{{}, cannot_read(file.narrow, failed), {}};
+    if (more)
+        return too_large();
+    bytes.resize(have);
     return read_landxml_bytes(bytes, file.narrow, name);
 }
 

@@ -26,19 +26,31 @@
 //
 // With a name, only the first alignment of that name is read (and a warning
 // says so when there are more); without, every one. A file that can't be opened or read is "cannot open NAME: reason" (or
-// cannot read), as every run says it. Refused, in one line that begins with
+// cannot read), as every run says it.
+//
+// A file is read up to landxml_limit, 512 MiB: the alignments of a whole
+// network take a few megabytes, and the parsed tree costs ten times its
+// file or more, so the bound keeps a wrong file (a disk image, /dev/zero, an
+// endless pipe) from taking the machine's memory. A regular file's size is
+// looked at first; anything else is read in blocks and given up at the first
+// byte past the limit: "NAME is larger than 512 MiB (the limit of a LandXML
+// file)".
+//
+// Refused, in one line that begins with
 // the file's name: bytes that are
 // not well-formed XML (with the line and pugixml's reason), no alignment, no
 // alignment of the name, an element that isn't a line, arc or clothoid, and
 // an element that lacks what it needs or holds what can't be, and an element
 // outside the bounds of the feet search (alignment/bounds.h: a turn beyond a
 // full circle, a radius below 1e-3, an extent beyond 1e15), each naming the
-// alignment, the element and what is wrong. Nothing throws.
+// alignment, the element and what is wrong. Nothing throws but
+// std::bad_alloc, the parser's own shortage included.
 #pragma once
 
 #include "alignment/model.h"
 #include "files/open.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,7 +69,11 @@ struct LandXmlRead {
     std::string warning;  // with a name several alignments have: that the first is read
 };
 
-LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name);
+inline constexpr std::size_t landxml_limit = std::size_t{512} << 20;
+
+// limit: the largest file read; tests make it small.
+LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name,
+                         std::size_t limit = landxml_limit);
 
 LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
                                std::optional<std::string_view> name);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -148,6 +149,8 @@ bool start_watching(const std::shared_ptr<Watch>& watch)
         SetConsoleCtrlHandler(on_console_event, TRUE);
 #endif
     } catch (const std::system_error&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
     return true;

@@ -10,10 +10,11 @@
 #include "runs/points_run.h"
 #include "runs/stations.h"
 
+#include <new>
 #include <string>
-#include <vector>
 #include <cerrno>
 #include <thread>
+#include <vector>
 
 namespace foot {
 
@@ -174,9 +175,7 @@ int print(std::FILE* stream, const char* text)
     return std::fflush(stream) == 0 && !std::ferror(stream) ? 0 : 255;
 }
 
-}  // namespace
-
-int run(const CommandLine& command, const Streams& io, const RunContext& context)
+int dispatch(const CommandLine& command, const Streams& io, const RunContext& context)
 {
     const Options options = parse_options(command.argc, command.argv);
     switch (options.mode) {
@@ -220,6 +219,21 @@ int run(const CommandLine& command, const Streams& io, const RunContext& context
     if (options.svg.given())
         point_picture(asked, file_name(command, options.svg), io.err, context);
     return status;
+}
+
+}  // namespace
+
+// Out of memory anywhere a run hasn't caught it: one line, status 1; the
+// run's outputs have removed their temporaries on the way out.
+int run(const CommandLine& command, const Streams& io, const RunContext& context)
+{
+    try {
+        return dispatch(command, io, context);
+    } catch (const std::bad_alloc&) {
+        std::fputs("clothoid-foot: out of memory\n", io.err);
+        std::fflush(io.err);
+        return 1;
+    }
 }
 
 int run(int argc, const char* const* argv, std::FILE* out)

@@ -590,6 +590,12 @@ bool Output::put(std::string_view text)
     return false;
 }
 
+void Output::failed_write(int error)
+{
+    if (write_error_ == 0)
+        write_error_ = error != 0 ? error : EIO;
+}
+
 bool Output::finish()
 {
     if (file_ == nullptr)

@@ -124,6 +124,8 @@ public:
     std::FILE* file() const { return file_; }
     bool is_open() const { return file_ != nullptr; }
     bool put(std::string_view text);
+    // A write made straight to file() failed with error: finish reports it.
+    void failed_write(int error);
     // Flushes and closes; false with error() set when any write failed.
     bool finish();
     // Renames a finished temporary over the target.

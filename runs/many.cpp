@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace foot {
 
@@ -132,6 +133,7 @@ int run_many(const ManyLines& m, const OutputTargets& targets, const Worker& wor
     const auto close_input = [&]() {
         if (input != in)
             std::fclose(input);
+        input = in;
     };
 
     // Each output under a temporary name until both are complete.
@@ -159,39 +161,61 @@ int run_many(const ManyLines& m, const OutputTargets& targets, const Worker& wor
 
     Progress progress(err);
     sink.progress = &progress;
-    int read_error = 0;
-    const Input got = stream(
-        input, StreamSizes{m.read_block, m.chunk, m.jobs, context.stop},
-        [&work, &context](const Work& w) { return context.stopped() ? Done{} : work(w); }, sink, m.header,
-        read_error);
-    close_input();
-    progress.clear();
+    StreamSizes sizes{m.read_block, m.chunk, m.jobs, context.stop};
+    // Fewer threads than asked: the run goes on with those it has (with
+    // none, the calling thread does the work).
+    sizes.short_of_threads = [&](int started) {
+        const std::string could = started == 0 ? "none" : "only " + std::to_string(started);
+        std::fprintf(err, "clothoid-foot: %d threads asked, %s could be started; the run goes on with %d\n", m.jobs,
+                     could.c_str(), started == 0 ? 1 : started);
+        std::fflush(err);
+    };
+    // Out of memory: every temporary goes; 255 once any output was written.
+    try {
+        int read_error = 0;
+        const Input got = stream(
+            input, sizes,
+            [&work, &context](const Work& w) { return context.stopped() ? Done{} : work(w); }, sink, m.header,
+            read_error);
+        close_input();
+        progress.clear();
 
-    // An incomplete output goes: each Output not committed removes its
-    // temporary file.
-    if (context.stopped())
-        return cannot("stopped");
-    const bool to_standard = m.output.narrow == nullptr;
-    errno = 0;
-    const bool standard_written =
-        !to_standard || (!sink.failed && std::fflush(out) == 0 && std::ferror(out) == 0);
-    const int write_error = sink.failed ? sink.error : errno;
-    if (got == Input::unreadable)
-        return refuse(err, cannot_open(input_name, read_error));
-    if (got == Input::failed)
-        return refuse(err, cannot_read(input_name, read_error));
-    if (!standard_written)
-        return cannot(write_error != 0 ? cannot_write("standard output", write_error) : "cannot write standard output");
-    std::vector<Output*> outputs;
-    if (!to_standard)
-        outputs.push_back(&csv);
-    if (picture != nullptr && !sink.failed) {
-        svg.put(svg_text(*picture));
-        outputs.push_back(&svg);
+        // An incomplete output goes: each Output not committed removes its
+        // temporary file.
+        if (context.stopped())
+            return cannot("stopped");
+        const bool to_standard = m.output.narrow == nullptr;
+        errno = 0;
+        const bool standard_written =
+            !to_standard || (!sink.failed && std::fflush(out) == 0 && std::ferror(out) == 0);
+        const int write_error = sink.failed ? sink.error : errno;
+        if (sink.failed && !to_standard)
+            csv.failed_write(sink.error);
+        if (got == Input::unreadable)
+            return refuse(err, cannot_open(input_name, read_error));
+        if (got == Input::failed)
+            return refuse(err, cannot_read(input_name, read_error));
+        if (!standard_written)
+            return cannot(write_error != 0 ? cannot_write("standard output", write_error) : "cannot write standard output");
+        std::vector<Output*> outputs;
+        if (!to_standard)
+            outputs.push_back(&csv);
+        if (picture != nullptr && !sink.failed) {
+            svg.put(svg_text(*picture));
+            outputs.push_back(&svg);
+        }
+        if (std::string why; !commit_together(outputs, why))
+            return cannot(why);
+        return summarise(sink.tally, err);
+    } catch (const std::bad_alloc&) {
+        close_input();
+        progress.clear();
+        csv.discard();
+        svg.discard();
+        std::fputs("clothoid-foot: out of memory\n", err);
+        std::fflush(err);
+        return sink.wrote ? 255 : 1;
     }
-    if (std::string why; !commit_together(outputs, why))
-        return cannot(why);
-    return summarise(sink.tally, err);
 }
 
 }  // namespace foot

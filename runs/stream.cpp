@@ -7,8 +7,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #ifdef _WIN32
@@ -288,7 +291,8 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
         }
     };
 
-    if (o.jobs <= 1) {
+    // The calling thread alone: read, work, write.
+    const auto alone = [&]() {
         for (;;) {
             pull();
             if (ready.empty())
@@ -302,7 +306,9 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
                 break;
         }
         return !read_failed ? Input::read : unreadable ? Input::unreadable : Input::failed;
-    }
+    };
+    if (o.jobs <= 1)
+        return alone();
 
     // Several threads: work goes out in order of seq, rows come back by seq.
     std::mutex mutex;
@@ -311,35 +317,73 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
     std::map<long long, Done> done;
     long long written = 0;  // chunks written; the workers read it under mutex
     bool closing = false;
-    std::vector<std::thread> pool;
-    for (int t = 0; t < o.jobs; ++t)
-        pool.emplace_back([&]() {
-            for (;;) {
-                Work w;
-                {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    work_ready.wait(lock, [&] { return closing || !queue.empty(); });
-                    if (queue.empty())
-                        return;
-                    w = std::move(queue.front());
-                    queue.pop_front();
-                }
+    std::exception_ptr thrown;  // the first a worker threw; under mutex
+    const std::function<void()> worker = [&]() {
+        for (;;) {
+            Work w;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                work_ready.wait(lock, [&] { return closing || !queue.empty(); });
+                if (queue.empty())
+                    return;
+                w = std::move(queue.front());
+                queue.pop_front();
+            }
+            bool awaited = false;
+            try {
                 Done rows = work_rows(w);
-                bool awaited;
+                std::lock_guard<std::mutex> lock(mutex);
+                done.emplace(w.seq, std::move(rows));
+                awaited = w.seq == written;
+            } catch (...) {
+                // Nothing leaves a thread: the writer throws it instead.
                 {
                     std::lock_guard<std::mutex> lock(mutex);
-                    done.emplace(w.seq, std::move(rows));
-                    awaited = w.seq == written;
+                    if (!thrown)
+                        thrown = std::current_exception();
                 }
-                // Only the rows the writer waits for wake it: it looks for
-                // the others itself before it waits again.
-                if (awaited)
-                    rows_ready.notify_one();
+                rows_ready.notify_all();
+                continue;
             }
-        });
+            // Only the rows the writer waits for wake it: it looks for
+            // the others itself before it waits again.
+            if (awaited)
+                rows_ready.notify_one();
+        }
+    };
+    std::vector<std::thread> pool;
+    // However the writer leaves, a throw included, the workers are told to
+    // stop and joined before what they share goes.
+    struct Joined {
+        std::function<void()> close;
+        ~Joined() { close(); }
+    } joined{[&]() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            closing = true;
+            queue.clear();
+        }
+        work_ready.notify_all();
+        for (std::thread& t : pool)
+            t.join();
+    }};
+    pool.reserve(static_cast<std::size_t>(o.jobs));
+    for (int t = 0; t < o.jobs; ++t) {
+        try {
+            pool.push_back(o.start_thread ? o.start_thread(worker) : std::thread(worker));
+        } catch (const std::system_error&) {
+            break;
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+    }
+    if (static_cast<int>(pool.size()) < o.jobs && o.short_of_threads)
+        o.short_of_threads(static_cast<int>(pool.size()));
+    if (pool.empty())
+        return alone();
 
     // Bounded: at most this many chunks read and not yet written.
-    const long long in_flight_limit = 2 * static_cast<long long>(o.jobs) + 2;
+    const long long in_flight_limit = 2 * static_cast<long long>(pool.size()) + 2;
     long long sent = 0;
     // Writes what is done in order; with wait, first waits for the next one.
     const auto write_done = [&](bool wait) {
@@ -348,7 +392,9 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 if (wait)
-                    rows_ready.wait(lock, [&] { return done.count(written) != 0; });
+                    rows_ready.wait(lock, [&] { return thrown || done.count(written) != 0; });
+                if (thrown)
+                    std::rethrow_exception(thrown);
                 const auto it = done.find(written);
                 if (it == done.end())
                     return;
@@ -387,14 +433,6 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
     }
     while (written < sent && !sink.failed)
         write_done(true);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        closing = true;
-        queue.clear();
-    }
-    work_ready.notify_all();
-    for (std::thread& t : pool)
-        t.join();
     return !read_failed ? Input::read : unreadable ? Input::unreadable : Input::failed;
 }
 

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace foot {
@@ -76,6 +77,7 @@ struct Sink {
     explicit Sink(std::FILE* f) : file(f) {}
 
     std::FILE* file;
+    bool wrote = false;  // any bytes given to file: an output begun
     bool failed = false;
     int error = 0;  // the system's reason of a failed write
     Picture* picture = nullptr;
@@ -91,6 +93,7 @@ struct Sink {
     }
     void put(const std::string& text)
     {
+        wrote = wrote || !text.empty();
         if (!failed && !text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
             failed = true;
             error = errno;
@@ -117,11 +120,19 @@ struct Sink {
 
 enum class Input { read, unreadable, failed };
 
+// Starts a thread running its argument; throws, as std::thread does, when
+// it can't.
+using ThreadStart = std::function<std::thread(std::function<void()>)>;
+
 struct StreamSizes {
     std::size_t read_block;
     std::size_t chunk;
     int jobs;
     const StopRequest* stop = nullptr;  // asked between reads and chunks; may be null
+    ThreadStart start_thread = nullptr;  // null: std::thread; tests give one that runs out
+    // Told once, before anything is read, when fewer than jobs worker
+    // threads could start: how many did (0: the calling thread works alone).
+    std::function<void(int started)> short_of_threads = nullptr;
 };
 
 using Worker = std::function<Done(const Work&)>;
@@ -168,7 +179,10 @@ Done work_lines(const Work& w, const Reading& reading, BadRow bad_row, PointRow 
 }
 
 // Reads, cuts, works and writes, the header once the first read has gone well.
-// read_error: the system's reason when a read failed.
+// read_error: the system's reason when a read failed. With jobs above 1 the
+// work goes to as many threads as start (none: the calling thread does it);
+// the writer is always the calling thread. What a worker throws (bad_alloc)
+// is thrown here once every thread has been joined.
 Input stream(std::FILE* input, const StreamSizes& sizes, const Worker& work, Sink& sink,
              const std::string& header, int& read_error);
 

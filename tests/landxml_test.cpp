@@ -7,11 +7,18 @@
 #include "alignment/stations.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace foot;
@@ -403,4 +410,64 @@ TEST(LandXml, FromAFile)
     const LandXmlRead missing = read_landxml(FileName{path.c_str()}, std::nullopt);
     EXPECT_EQ(missing.error, "cannot open " + path + ": No such file or directory");
     EXPECT_EQ(read_landxml(FileName{"."}, std::nullopt).error.substr(0, 15), "cannot read .: ");
+}
+
+// A file is read up to its limit, and refused one byte past it: a regular
+// file by its size, a FIFO as it streams in.
+TEST(LandXml, ReadUpToTheLimit)
+{
+    constexpr std::size_t limit = 1 << 20;
+    const std::string xml = document("", "x", alignment("", "A", "<Line><Start>0 0</Start><End>0 10</End></Line>"));
+    const std::string path = ::testing::TempDir() + "landxml_test_limit.xml";
+    // The reader stops at the limit: the writer's rest fails, unheard.
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &before);
+    for (const bool fifo : {false, true}) {
+        for (const std::size_t size : {limit, limit + 1, 3 * limit}) {
+            const std::string bytes = xml + std::string(size - xml.size(), '\n');
+            std::remove(path.c_str());
+            std::thread writer;
+            if (fifo) {
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                writer = std::thread([&] {
+                    std::FILE* f = std::fopen(path.c_str(), "wb");
+                    if (f != nullptr) {
+                        std::fwrite(bytes.data(), 1, bytes.size(), f);
+                        std::fclose(f);
+                    }
+                });
+            } else {
+                std::FILE* f = std::fopen(path.c_str(), "wb");
+                ASSERT_NE(f, nullptr);
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+                std::fclose(f);
+            }
+            const LandXmlRead r = read_landxml(FileName{path.c_str()}, std::nullopt, limit);
+            if (writer.joinable())
+                writer.join();
+            if (size <= limit) {
+                EXPECT_EQ(r.error, "") << fifo << ' ' << size;
+                EXPECT_EQ(r.model.alignments.size(), 1u) << fifo << ' ' << size;
+            } else {
+                EXPECT_EQ(r.error, path + " is larger than 1 MiB (the limit of a LandXML file)") << fifo << ' ' << size;
+                EXPECT_TRUE(r.model.alignments.empty());
+            }
+        }
+    }
+    ::sigaction(SIGPIPE, &before, nullptr);
+    std::remove(path.c_str());
+}
+
+// The parser out of memory is a bad_alloc like any other allocation, not a
+// message about the file.
+TEST(LandXml, TheParserOutOfMemoryThrows)
+{
+    const std::string xml = document("", "x", alignment("", "A", "<Line><Start>0 0</Start><End>0 10</End></Line>"));
+    const pugi::allocation_function allocate = pugi::get_memory_allocation_function();
+    const pugi::deallocation_function deallocate = pugi::get_memory_deallocation_function();
+    pugi::set_memory_management_functions([](std::size_t) -> void* { return nullptr; }, deallocate);
+    EXPECT_THROW(read_landxml_bytes(xml, "road.xml", std::nullopt), std::bad_alloc);
+    pugi::set_memory_management_functions(allocate, deallocate);
+    EXPECT_EQ(read_landxml_bytes(xml, "road.xml", std::nullopt).error, "");
 }

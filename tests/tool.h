@@ -5,6 +5,7 @@
 #include "scratch.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,9 +33,17 @@ inline std::vector<std::string> command()
     return c;
 }
 
+// A resource limit the tool starts under (RLIMIT_AS, say); the hard limit
+// is raised to it only where it is lower.
+struct Limit {
+    int resource;
+    rlim_t value;
+};
+
 // Runs the tool in dir with standard input from the file stdin.bin there
-// (empty when there is none).
-inline Outcome run_tool(const Scratch& dir, const std::vector<std::string>& args)
+// (empty when there is none). Status 126 when a limit can't be set.
+inline Outcome run_tool(const Scratch& dir, const std::vector<std::string>& args,
+                        const std::vector<Limit>& limits = {})
 {
     if (!dir.exists("stdin.bin"))
         dir.write("stdin.bin", "");
@@ -52,6 +61,14 @@ inline Outcome run_tool(const Scratch& dir, const std::vector<std::string>& args
         if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0
             || ::dup2(err, 2) < 0 || ::chdir(dir.path().c_str()) != 0)
             ::_exit(127);
+        for (const Limit& l : limits) {
+            struct rlimit now {};
+            ::getrlimit(l.resource, &now);
+            const rlim_t hard = now.rlim_max != RLIM_INFINITY && now.rlim_max < l.value ? l.value : now.rlim_max;
+            const struct rlimit to {l.value, hard};
+            if (::setrlimit(l.resource, &to) != 0)
+                ::_exit(126);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
