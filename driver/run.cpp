@@ -1,18 +1,17 @@
 #include "driver/run.h"
 
-#include "files/output.h"
-
 #include "driver/options.h"
 #include "files/open.h"
+#include "files/output.h"
 #include "runs/alignment_run.h"
 #include "runs/elements_run.h"
 #include "runs/point_run.h"
 #include "runs/points_run.h"
 #include "runs/stations.h"
 
+#include <cerrno>
 #include <new>
 #include <string>
-#include <cerrno>
 #include <thread>
 #include <vector>
 
