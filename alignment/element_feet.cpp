@@ -262,9 +262,14 @@ void search_line(Probe& p)
 bool search_arc(Probe& p, double k)
 {
     const double radius = 1 / k;
-    const double nx = -p.prepared.tangent.sin_t, ny = p.prepared.tangent.cos_t;  // start normal
-    const double vx = p.px - nx * radius, vy = p.py - ny * radius;  // P - O
-    if (std::sqrt(vx * vx + vy * vy) <= centre_share * std::fabs(radius)) {
+    // P in the start's frame: u along the tangent, v across to the left.
+    const double c0 = p.prepared.tangent.cos_t, s0 = p.prepared.tangent.sin_t;
+    const double u = p.px * c0 + p.py * s0, v = p.py * c0 - p.px * s0;
+    // The centre O at (0, radius); |P - O| from the small u and |R| - sigma v,
+    // each to its own rounding, however large the radius.
+    const double sigma = k > 0 ? 1 : -1;
+    const double w = std::fabs(radius) - sigma * v;
+    if (std::sqrt(u * u + w * w) <= centre_share * std::fabs(radius)) {
         if (std::fabs(radius) <= p.reach) {
             const ElementPlace& c = p.prepared.start;
             const double n = p.py * c.cos_t - p.px * c.sin_t;
@@ -273,7 +278,11 @@ bool search_arc(Probe& p, double k)
         }
         return false;
     }
-    const double alpha = std::atan2(nx * vy - ny * vx, nx * vx + ny * vy);
+    // The angle at O from the start to P, in the arc's sense: near zero for
+    // a point beside the start, so that its station keeps every digit
+    // (measured from the start normal, a foot near the start would be an
+    // angle near pi, and k s = that angle less pi would lose |R| eps).
+    const double alpha = std::atan2(sigma * u, w);
     const double turn = k * p.e.length;
     const double t_lo = std::fmin(0.0, turn), t_hi = std::fmax(0.0, turn);
     const double m_lo = std::ceil((t_lo - alpha) / pi), m_hi = std::floor((t_hi - alpha) / pi);

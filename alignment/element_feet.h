@@ -12,9 +12,11 @@
 // Line. g = g(0) - s: one foot at most, s = (P - C(0)) . T.
 //
 // Arc. The normals are the lines through the centre O: the feet are the two
-// ends of the diameter through P, k s = alpha (mod pi), alpha the angle from
-// the start normal to P - O. P within 1e-9 R of O is the centre case: every
-// point is at distance R, one foot at s = 0 stands for them all.
+// ends of the diameter through P, k s = alpha (mod pi), alpha the angle at O
+// from the start to P, in the arc's sense, from P in the start's tangent
+// frame (so that a foot beside the start keeps its digits however large R
+// is). P within 1e-9 R of O is the centre case: every point is at distance
+// R, one foot at s = 0 stands for them all.
 //
 // Clothoid. At most two feet in a piece that turns by less than pi. Where
 // k != 0 the tangent angle theta is a parameter, and d g / d theta = n - R,

@@ -486,6 +486,34 @@ TEST(ElementFeet, TwoFeetNearTheEvolute)
     }
 }
 
+// An arc of any radius, however near a line: the foot across from a station
+// is at that station, to the rounding of the station, both ways round. From
+// the centre, a radius of 5e30 used to put it 1e15 away.
+TEST(ElementFeet, ArcsOfAnyRadius)
+{
+    for (const double radius : {1e3, 1e9, 1e15, 5e30}) {
+        for (const double sense : {1.0, -1.0}) {
+            Element e;
+            e.kind = arc;
+            e.start = {6700000, 2500000};
+            e.direction = 0.7;
+            e.length = 20;
+            e.k0 = e.k1 = sense / radius;
+            for (const double s : {0.1, 7.0, 19.9}) {
+                for (const double n : {5.0, -5.0}) {
+                    const ElementPlace c = element_place(e, s);
+                    const GroundPoint on = ground_point(e, c);
+                    const GroundPoint p{on.y + n * c.cos_t, on.x - n * c.sin_t};
+                    const std::vector<ElementFoot> feet = element_feet(e, p, 10);
+                    ASSERT_EQ(feet.size(), 1u) << radius << " " << sense << " " << s << " " << n;
+                    EXPECT_NEAR(feet[0].s, s, 1e-9) << radius << " " << sense << " " << s << " " << n;
+                    EXPECT_NEAR(feet[0].offset, n, 1e-9) << radius << " " << sense << " " << s << " " << n;
+                }
+            }
+        }
+    }
+}
+
 TEST(ElementFeet, ArcCentre)
 {
     const Alignment a = s_curve();
