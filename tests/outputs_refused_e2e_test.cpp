@@ -60,35 +60,17 @@ Owned owned(const fs::path& path)
 }
 
 // run_tool as nobody: status 126 when the privileges can't be dropped there.
+// What the run leaves of its own (standard input, output and error) is
+// removed, so that the directory holds what the tool made.
 Outcome run_as_nobody(const Scratch& dir, const std::vector<std::string>& args)
 {
-    std::vector<std::string> words = command();
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open((dir.path() / "stdout.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open((dir.path() / "stderr.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
-            ::_exit(127);
+    const Outcome o = run_tool(dir, args, {}, [](const char* tool) {
         const gid_t groups[] = {second_group};
-        if (::setgroups(1, groups) != 0 || ::setgid(nobody_group) != 0 || ::setuid(nobody) != 0
-            || ::chdir(dir.path().c_str()) != 0 || ::access(argv[0], X_OK) != 0)
-            ::_exit(126);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
-    Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.read("stdout.bin"), std::nullopt, dir.read("stderr.bin")};
-    fs::remove(dir.path() / "stdout.bin");
-    fs::remove(dir.path() / "stderr.bin");
-    if (fs::is_regular_file(dir.path() / "temp.txt"))
-        o.temp = dir.read("temp.txt");
+        return ::setgroups(1, groups) == 0 && ::setgid(nobody_group) == 0 && ::setuid(nobody) == 0
+            && ::access(tool, X_OK) == 0;
+    });
+    for (const char* own : {"stdin.bin", "stdout.bin", "stderr.bin"})
+        fs::remove(dir.path() / own);
     return o;
 }
 

@@ -41,9 +41,11 @@ struct Limit {
 };
 
 // Runs the tool in dir with standard input from the file stdin.bin there
-// (empty when there is none). Status 126 when a limit can't be set.
+// (empty when there is none). Status 126 when a limit can't be set, or when
+// become, called in the child just before the tool starts (to take another
+// user's identity, say), returns false.
 inline Outcome run_tool(const Scratch& dir, const std::vector<std::string>& args,
-                        const std::vector<Limit>& limits = {})
+                        const std::vector<Limit>& limits = {}, bool (*become)(const char* tool) = nullptr)
 {
     if (!dir.exists("stdin.bin"))
         dir.write("stdin.bin", "");
@@ -69,6 +71,8 @@ inline Outcome run_tool(const Scratch& dir, const std::vector<std::string>& args
             if (::setrlimit(l.resource, &to) != 0)
                 ::_exit(126);
         }
+        if (become != nullptr && !become(argv[0]))
+            ::_exit(126);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
