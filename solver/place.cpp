@@ -42,8 +42,12 @@ Exact exact_point(double a, double l)
 }
 
 // Newton's steps that end a polish at the latest: each at least halves the
-// bracket or converges quadratically, and 64 halvings exhaust a double.
-constexpr int polish_steps = 64;
+// bracket or converges quadratically, and 64 halvings exhaust a double; a
+// widened bracket (below) takes a few more.
+constexpr int polish_steps = 96;
+// The first widening of a bracket without a change of sign, as a share of
+// its size: 64 units in the last place, about the search's rounding of l.
+constexpr double widen_first = 64 * 0x1p-52;
 
 // The polish's last evaluation, where g came within its tolerance.
 struct Converged {
@@ -54,10 +58,12 @@ struct Converged {
 // The true foot of (x, y) in [lo, hi]: the zero of g(l) = (P - C(l)) . T(l)
 // on the exact clothoid, by Newton's method (g' = -1 + k n) kept inside the
 // bracket by halving, until g is within a few units in the last place of the
-// coordinates. Without a change of sign in the bracket (a double foot, or
-// the solver's foot beside the search's roots) Newton from start alone, kept
-// in the bracket; NaN when that leaves it. converged, when given, receives
-// the last evaluation.
+// coordinates. Without a change of sign in the bracket it is first widened,
+// by 64 units of its size and fourfold after, up to the distance at which
+// feet count as one (the search drew it on its own rounding); still without
+// one (a double foot, or the solver's foot beside the search's roots) Newton
+// from start alone, kept in the bracket; NaN when that leaves it. converged,
+// when given, receives the last evaluation.
 double true_foot(double a, double x, double y, double lo, double hi, double start,
                  Converged* converged = nullptr)
 {
@@ -84,17 +90,32 @@ double true_foot(double a, double x, double y, double lo, double hi, double star
         if (std::fabs(g) <= tolerance) {
             if (converged != nullptr)
                 *converged = Converged{l, g, dg, reach};
-            // One more step lands on the same double from any start.
+            // One more step lands on the same double from any start; a step
+            // that small (within the distance at which feet count as one)
+            // stays on this foot even where it leaves the bracket, which the
+            // search's rounding may have drawn a few units short of it.
             const double last = dg != 0 ? l - g / dg : l;
-            return last >= lo && last <= hi ? last : l;
+            return std::fabs(last - l) <= same_foot * a ? last : l;
         }
         if (ends == Ends::bracketed)
             ((g < 0) == rising ? lo : hi) = l;
         double next = dg != 0 ? l - g / dg : NAN;
         if (!(next > lo && next < hi)) {
             if (ends == Ends::unread) {
-                const double g_lo = g_of(lo, nullptr), g_hi = g_of(hi, nullptr);
-                const bool changes = (g_lo <= 0 && g_hi >= 0) || (g_lo >= 0 && g_hi <= 0);
+                double g_lo = g_of(lo, nullptr), g_hi = g_of(hi, nullptr);
+                bool changes = (g_lo <= 0 && g_hi >= 0) || (g_lo >= 0 && g_hi <= 0);
+                // The search's bracket holds the zero of its own evaluation of
+                // g, on the unit clothoid, to its rounding: the true zero may
+                // lie a few units of that rounding outside. Widened step by
+                // step up to the distance at which feet count as one, never
+                // reaching another foot.
+                for (double w = widen_first * (hi + a); !changes && w <= same_foot * a; w *= 4) {
+                    lo = std::fmax(lo - w, 0.0);
+                    hi = hi + w;
+                    g_lo = g_of(lo, nullptr);
+                    g_hi = g_of(hi, nullptr);
+                    changes = (g_lo <= 0 && g_hi >= 0) || (g_lo >= 0 && g_hi <= 0);
+                }
                 ends = changes ? Ends::bracketed : Ends::not_bracketed;
                 rising = g_hi > g_lo;
                 if (changes)

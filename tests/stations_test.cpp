@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -363,6 +364,9 @@ TEST(Place, FeetAreTheTrueFeet)
     foot::generated::Uniform uniform(53);
     for (const Region& region : regions) {
         double worst = 0, worst_own = 0;
+        // The residual g of the true clothoid at each foot, in units of its
+        // own rounding, eps (|P| + A): answers' and refused rows' apart.
+        double residual_answers = 0, residual_refused = 0;
         int feet = 0;
         for (int i = 0; i < 3000; ++i) {
             const double a = uniform(30, 3000), curve = i % 2 ? 1 : -1;
@@ -386,8 +390,16 @@ TEST(Place, FeetAreTheTrueFeet)
                 const align_oracle::OracleFoot truth = align_oracle::refine(e, py, px, static_cast<align_oracle::Q>(l));
                 const double condition = std::fabs(align_oracle::to_double(truth.conditioning));
                 const double error = std::fabs(l - align_oracle::to_double(truth.s)) * condition / a;
-                EXPECT_LT(error, 1e-12) << region.name << ' ' << i << " at " << l;
+                EXPECT_LT(error, 1e-14) << region.name << ' ' << i << " at " << l;
                 worst = std::max(worst, error);
+                align_oracle::Q g, n;
+                align_oracle::measure(align_oracle::at(e, l), py, px, g, n);
+                const double units = std::fabs(align_oracle::to_double(g))
+                    / (DBL_EPSILON * (std::fabs(align_oracle::to_double(px)) + std::fabs(align_oracle::to_double(py)) + a));
+                EXPECT_LE(units, 4) << region.name << ' ' << i << " at " << l << " reason "
+                                    << static_cast<int>(placed.reason);
+                double& residual = placed.reason == Reason::answer ? residual_answers : residual_refused;
+                residual = std::max(residual, units);
                 ++feet;
                 if (f == placed.reached && placed.reason == Reason::answer) {
                     Question q = c.base;
@@ -403,6 +415,8 @@ TEST(Place, FeetAreTheTrueFeet)
         }
         std::printf("%s: %d feet, worst |dl| (1 - k n) / A %.3g; the two-argument run's %.3g\n", region.name, feet,
                     worst, worst_own);
+        std::printf("%s: worst residual g, in units of eps (|P| + A): %.3g on answers, %.3g on refused rows\n",
+                    region.name, residual_answers, residual_refused);
     }
 }
 
