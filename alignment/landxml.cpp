@@ -447,9 +447,13 @@ private:
 
 }  // namespace
 
-LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
-                               std::optional<std::string_view> name)
+LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file, const AlignmentNames& asked)
 {
+    // A name given twice counts once.
+    AlignmentNames names;
+    for (const std::string& n : asked)
+        if (std::find(names.begin(), names.end(), n) == names.end())
+            names.push_back(n);
     LandXmlRead out;
     const std::string label(file);
     pugi::xml_document doc;
@@ -475,6 +479,7 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
     Reader reader(bytes, file, byte_lines, root);
     std::size_t order = 0;
     bool any = false;
+    std::vector<std::size_t> same(names.size(), 0);  // alignments of each name
     for (const pugi::xml_node group : root.children()) {
         if (!is(group, "Alignments"))
             continue;
@@ -483,7 +488,10 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
                 continue;
             ++order;
             any = true;
-            if (name && std::string_view(node.attribute("name").value()) != *name)
+            // With names, only the first alignment of each is read.
+            const std::string_view here = node.attribute("name").value();
+            const auto named = std::find(names.begin(), names.end(), here);
+            if (!names.empty() && (named == names.end() || same[named - names.begin()]++ > 0))
                 continue;
             std::variant<Alignment, Refusal> read = reader.alignment(node, order);
             if (const Refusal* r = std::get_if<Refusal>(&read)) {
@@ -492,28 +500,37 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
                 return out;
             }
             out.model.alignments.push_back(std::move(std::get<Alignment>(read)));
-            if (name) {
-                // Another of the same name is not read; say so.
-                std::size_t same = 0;
-                for (const pugi::xml_node g : root.children())
-                    if (is(g, "Alignments"))
-                        for (const pugi::xml_node n : g.children())
-                            same += is(n, "Alignment") && std::string_view(n.attribute("name").value()) == *name;
-                if (same > 1)
-                    out.warning = label + ": " + std::to_string(same) + " alignments are named " + shown(*name)
-                                + "; the first of them is read";
-                return out;
-            }
         }
     }
-    if (!any)
+    if (!any) {
         out.error = label + ": no alignment";
-    else if (name)
-        out.error = label + ": no alignment named " + shown(*name);
+        return out;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (same[i] == 0) {
+            out.error = label + ": no alignment named " + shown(names[i]);
+            out.model.alignments.clear();
+            return out;
+        }
+        // Another of the same name is not read; say so.
+        if (same[i] > 1)
+            out.warning += (out.warning.empty() ? "" : "\n") + label + ": " + std::to_string(same[i])
+                         + " alignments are named " + shown(names[i]) + "; the first of them is read";
+    }
     return out;
 }
 
+LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file, std::optional<std::string_view> name)
+{
+    return read_landxml_bytes(bytes, file, name ? AlignmentNames{std::string(*name)} : AlignmentNames{});
+}
+
 LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name, std::size_t limit)
+{
+    return read_landxml(file, name ? AlignmentNames{std::string(*name)} : AlignmentNames{}, limit);
+}
+
+LandXmlRead read_landxml(const FileName& file, const AlignmentNames& names, std::size_t limit)
 {
     errno = 0;
     std::FILE* f = open_file(file, Access::read);
@@ -561,7 +578,7 @@ LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> n
     if (more)
         return too_large();
     bytes.resize(have);
-    return read_landxml_bytes(bytes, file.narrow, name);
+    return read_landxml_bytes(bytes, file.narrow, names);
 }
 
 }  // namespace foot

@@ -24,9 +24,10 @@
 // name a <CgPoint> of the file's <CgPoints> (pntRef) instead of giving it.
 // The file's End of each element is kept for the checking report.
 //
-// With a name, only the first alignment of that name is read (and a warning
-// says so when there are more); without, every one. A file that can't be opened or read is "cannot open NAME: reason" (or
-// cannot read), as every run says it.
+// With names, only the first alignment of each name is read (and a warning
+// says so when there are more); without, every one. A file that can't be
+// opened or read is "cannot open NAME: reason" (or cannot read), as every
+// run says it.
 //
 // A file is read up to landxml_limit, 512 MiB: the alignments of a whole
 // network take a few megabytes, and the parsed tree costs ten times its
@@ -66,15 +67,22 @@ struct LandXml {
 struct LandXmlRead {
     LandXml model;
     std::string error;    // empty when the file was read
-    std::string warning;  // with a name several alignments have: that the first is read
+    std::string warning;  // with names several alignments have: that the first is read, a line each
 };
 
 inline constexpr std::size_t landxml_limit = std::size_t{512} << 20;
 
-// limit: the largest file read; tests make it small.
+// With names, the first alignment of each name, in the file's order (a
+// name given twice counts once); a warning line for each name that several
+// alignments have; a name no alignment has refuses the file. Without, every
+// alignment. limit: the largest file read; tests make it small.
+using AlignmentNames = std::vector<std::string>;
+LandXmlRead read_landxml(const FileName& file, const AlignmentNames& names, std::size_t limit = landxml_limit);
+LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file, const AlignmentNames& names);
+
+// The same with one name, or none.
 LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name,
                          std::size_t limit = landxml_limit);
-
 LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
                                std::optional<std::string_view> name);
 

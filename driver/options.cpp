@@ -372,7 +372,9 @@ Options parse_options(int argc, const char* const* argv)
         } else if (name == "--alignment") {
             o.alignment = value;
         } else if (name == "--name") {
-            o.name = value;
+            if (!o.name.given())
+                o.name = value;
+            o.names.push_back(value);
         } else if (name == "--every") {
             const std::optional<double> v = read_finite(text);
             if (!v || !(*v > 0))
@@ -426,6 +428,8 @@ Options parse_options(int argc, const char* const* argv)
         fail("--from must not lie past --to");
     if (points && o.max_offset_given)
         fail("--max-offset doesn't apply to --points");
+    if (points && o.names.size() > 1)
+        fail("--points sets out on one alignment: give --name once");
     if (points && o.style.rows == Rows::one_per_foot)
         fail("--all doesn't apply to --points");
     if (points && o.alignment.given() && !o.clothoid_only.empty())

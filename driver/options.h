@@ -50,7 +50,8 @@ struct Options {
     // The many-points runs'.
     RowStyle style;
     int jobs = 0;  // 0: every core
-    Arg output, svg, columns, alignment, name;
+    Arg output, svg, columns, alignment, name;  // name: the first --name
+    std::vector<Arg> names;                      // every --name, in order
     Delimiter delimiter = Delimiter::any;
     DecimalMark decimal = DecimalMark::point;
     double scale = 1000;

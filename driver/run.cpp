@@ -52,6 +52,15 @@ const char* text_of(const CommandLine& command, const Arg& arg)
     return arg.given() ? command.argv[arg.index] + arg.offset : nullptr;
 }
 
+// Every --name, in order.
+AlignmentNames names_of(const CommandLine& command, const Options& options)
+{
+    AlignmentNames names;
+    for (const Arg& arg : options.names)
+        names.emplace_back(text_of(command, arg));
+    return names;
+}
+
 // How the lines are read: the delimiter, the decimal mark and --columns;
 // empty, or what is wrong.
 std::string read_layout(const CommandLine& command, const Options& options, const ColumnWords& words,
@@ -79,7 +88,7 @@ int alignment_stations(const CommandLine& command, const Options& options, const
                                   + " (with --alignment the only argument is SUBJECTS)");
     AlignmentRunOptions o;
     o.alignment_file = file_name(command, options.alignment);
-    o.name = text_of(command, options.name);
+    o.names = names_of(command, options);
     o.max_offset = options.max_offset;
     o.subjects = file_name(command, at.empty() ? 0 : at[0]);
     o.output = file_name(command, options.output);
@@ -137,7 +146,7 @@ int elements(const CommandLine& command, const Options& options, const Streams& 
         return refuse(io.err, std::string("unexpected argument ") + command.argv[at[1]]);
     ElementsRunOptions o;
     o.file = file_name(command, at.empty() ? 0 : at[0]);
-    o.name = text_of(command, options.name);
+    o.names = names_of(command, options);
     o.output = file_name(command, options.output);
     o.style = options.style;
     o.excel_mark = options.excel;

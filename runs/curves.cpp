@@ -1,5 +1,7 @@
 #include "runs/curves.h"
 
+#include <algorithm>
+
 #include "files/number.h"
 #include "files/output.h"
 
@@ -27,15 +29,17 @@ std::string pose_point_file(const FileName& point_file, const char* parameter, P
     return no_clothoid(posed, point_file.narrow);
 }
 
-std::string read_alignments(const FileName& file, const char* name, std::FILE* err, LandXmlRead& read)
+std::string read_alignments(const FileName& file, const AlignmentNames& names, std::FILE* err, LandXmlRead& read)
 {
-    read = read_landxml(file, name != nullptr ? std::optional<std::string_view>(name) : std::nullopt);
+    read = read_landxml(file, names);
     if (!read.error.empty())
         return read.error;
-    if (!read.warning.empty()) {
-        std::fprintf(err, "clothoid-foot: warning: %s\n", read.warning.c_str());
-        std::fflush(err);
+    for (std::size_t at = 0; at < read.warning.size();) {
+        const std::size_t end = std::min(read.warning.find('\n', at), read.warning.size());
+        std::fprintf(err, "clothoid-foot: warning: %.*s\n", static_cast<int>(end - at), read.warning.data() + at);
+        at = end + 1;
     }
+    std::fflush(err);
     return {};
 }
 

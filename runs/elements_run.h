@@ -14,6 +14,7 @@
 // write failed.
 #pragma once
 
+#include "alignment/landxml.h"
 #include "files/open.h"
 #include "files/output.h"
 #include "runs/rows.h"
@@ -24,7 +25,7 @@ namespace foot {
 
 struct ElementsRunOptions {
     FileName file{nullptr};
-    const char* name = nullptr;  // one alignment, or null for every one
+    AlignmentNames names;  // the alignments to check, or none for every one
     FileName output{nullptr};
     RowStyle style;
     bool excel_mark = false;

@@ -589,7 +589,26 @@ INSTANTIATE_TEST_SUITE_P(Tracks, Runs, testing::Values(
                      "down,-4,30,530.000,1.000,-5.000,30.000,1,answer,Down,1\n",
             "", 0},
     RunCase{"named_none", tracks, "up 1 30\n", with(yard_run, {"--name", "Side"}), "",
-            "clothoid-foot: road.xml: no alignment named Side\n", 1}),
+            "clothoid-foot: road.xml: no alignment named Side\n", 1},
+    // Several names: the nearest of those named, as over a whole file.
+    RunCase{"named_two", tracks, "up 1 30\ndown -4 30\nbeyond -9 30\n",
+            with(yard_run, {"--name", "Up", "--name", "Down"}),
+            header + "up,1,30,30.000,1.000,0.000,30.000,2,answer,Up,1\n"
+                     "down,-4,30,530.000,1.000,-5.000,30.000,2,answer,Down,1\n"
+                     "beyond,-9,30,530.000,-4.000,-5.000,30.000,2,answer,Down,1\n",
+            "", 0},
+    RunCase{"named_twice_counts_once", tracks, "up 1 30\n", with(yard_run, {"--name", "Down", "--name", "Down"}),
+            header + "up,1,30,530.000,6.000,-5.000,30.000,1,answer,Down,1\n", "", 0},
+    RunCase{"named_one_missing", tracks, "up 1 30\n", with(yard_run, {"--name", "Down", "--name", "Side"}), "",
+            "clothoid-foot: road.xml: no alignment named Side\n", 1},
+    RunCase{"checked_two_in_the_files_order", tracks, "", {"--elements", "--name", "Twin", "--name", "Down", "road.xml"},
+            "alignment,element,kind,station,length,radius_start,radius_end,start_y,start_x,end_y,end_x,misfit,gap\n"
+            "Down,1,line,500.000,100.000,,,-5.000,0.000,-5.000,100.000,0.000,\n"
+            "Twin,1,line,0.000,100.000,,,0.000,0.000,0.000,100.000,0.000,\n",
+            "", 0},
+    RunCase{"set_out_on_one", tracks, "", {"--points", "--alignment", "road.xml", "--name", "Down", "--name", "Up",
+                                           "--every", "50"},
+            "", "clothoid-foot: --points sets out on one alignment: give --name once\n", 1}),
     name_of);
 
 const std::string elements_header =

@@ -366,6 +366,18 @@ TEST(LandXml, TwoOfOneName)
     EXPECT_EQ(r.model.alignments[0].start_station, 1000);
     EXPECT_EQ(r.warning, "two.xml: 2 alignments are named L; the first of them is read");
     EXPECT_EQ(read_landxml_bytes(xml, "two.xml", std::string_view("R")).warning, "");
+    // Several names: the first of each, in the file's order; a warning line
+    // for each name that several have; one no alignment has refuses the file.
+    const LandXmlRead both = read_landxml_bytes(xml, "two.xml", AlignmentNames{"R", "L", "R"});
+    ASSERT_EQ(both.error, "");
+    ASSERT_EQ(both.model.alignments.size(), 2u);
+    EXPECT_EQ(both.model.alignments[0].name, "L");
+    EXPECT_EQ(both.model.alignments[0].start_station, 1000);
+    EXPECT_EQ(both.model.alignments[1].name, "R");
+    EXPECT_EQ(both.warning, "two.xml: 2 alignments are named L; the first of them is read");
+    const LandXmlRead missing = read_landxml_bytes(xml, "two.xml", AlignmentNames{"L", "Q"});
+    EXPECT_EQ(missing.error, "two.xml: no alignment named Q");
+    EXPECT_TRUE(missing.model.alignments.empty());
 }
 
 TEST(LandXml, NotAFileOfAlignments)
