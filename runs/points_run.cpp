@@ -63,13 +63,9 @@ double normalised(double degrees)
     return d < 0 ? d + 360 : d;
 }
 
-SetOut on_clothoid(const Curve& c, double station, double offset)
+// The stake offset across from arc length l in [0, Lr].
+SetOut at_length(const Curve& c, double l, double offset)
 {
-    const double l = station - c.start_station;
-    if (!(l >= 0))
-        return SetOut{"before-start"};
-    if (l > c.lr)
-        return SetOut{"after-end"};
     const ElementPlace place = element_place(c.clothoid, l);
     // Left of travel in the file's frame; with x north and y east that is
     // the right on the ground.
@@ -89,24 +85,57 @@ SetOut on_clothoid(const Curve& c, double station, double offset)
     return s;
 }
 
-SetOut at_internal(const Alignment& a, double internal, double offset, const char* status)
+SetOut on_clothoid(const Curve& c, double station, double offset)
 {
-    const std::optional<StationPlace> at = place_at_station(a, internal);
-    if (!at)
-        return SetOut{internal < a.start_station ? "before-start" : "after-end"};
-    const ElementPlace& place = at->place;
+    const double l = station - c.start_station;
+    if (!(l >= 0))
+        return SetOut{"before-start"};
+    if (l > c.lr)
+        return SetOut{"after-end"};
+    return at_length(c, l, offset);
+}
+
+// The stake offset across from a place on the alignment, at internal station internal.
+SetOut at_place(const Alignment& a, const StationPlace& at, double internal, double offset, const char* status)
+{
+    const ElementPlace& place = at.place;
     SetOut s{status, true};
-    s.x = at->point.x - offset * place.sin_t;
-    s.y = at->point.y + offset * place.cos_t;
-    s.curve_x = at->point.x;
-    s.curve_y = at->point.y;
+    s.x = at.point.x - offset * place.sin_t;
+    s.y = at.point.y + offset * place.cos_t;
+    s.curve_x = at.point.x;
+    s.curve_y = at.point.y;
     s.internal = internal;
     // The azimuth: clockwise from north, of a direction counter-clockwise from east.
     s.direction = normalised(90 - place.direction * degrees_per_radian);
     if (place.curvature != 0)
         s.radius = 1 / place.curvature;
-    s.element = a.elements[at->index].number;
+    s.element = a.elements[at.index].number;
     return s;
+}
+
+SetOut at_internal(const Alignment& a, double internal, double offset, const char* status)
+{
+    const std::optional<StationPlace> at = place_at_station(a, internal);
+    if (!at)
+        return SetOut{internal < a.start_station ? "before-start" : "after-end"};
+    return at_place(a, *at, internal, offset, status);
+}
+
+// An end of the alignment as a place: the first element of nonzero length
+// at 0, or the last at its length; none without one.
+std::optional<StationPlace> end_place(const Alignment& a, bool last)
+{
+    const std::vector<Element>& elements = a.elements;
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+        const std::size_t i = last ? elements.size() - 1 - k : k;
+        const Element& e = elements[i];
+        if (!(e.length > 0))
+            continue;
+        const double s = last ? e.length : 0;
+        const ElementPlace place = element_place(e, s);
+        return StationPlace{i, s, ground_point(e, place), place};
+    }
+    return std::nullopt;
 }
 
 SetOut on_alignment(const Curve& c, double station, double offset)
@@ -341,10 +370,19 @@ int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, 
             add_number(text, s.style, offset);
             SetOut row;
             if (s.curve.alignment != nullptr) {
-                const bool twice = internal_station(*s.curve.alignment, k.written).occurrence == Occurrence::several;
-                row = at_internal(*s.curve.alignment, k.internal, offset, twice ? "ambiguous" : "point");
+                const Alignment& a = *s.curve.alignment;
+                const bool twice = internal_station(a, k.written).occurrence == Occurrence::several;
+                // A key lies on the curve: one that the sums of the lengths
+                // put past an end (the start station plus the length against
+                // the last element's station plus its own) is at that end.
+                std::optional<StationPlace> at = place_at_station(a, k.internal);
+                if (!at)
+                    at = end_place(a, k.internal > a.start_station);
+                row = at ? at_place(a, *at, k.internal, offset, twice ? "ambiguous" : "point")
+                         : at_internal(a, k.internal, offset, "point");
             } else {
-                row = on_clothoid(s.curve, k.written, offset);
+                // The same of a clothoid's start station plus Lr.
+                row = at_length(s.curve, std::clamp(k.internal - s.curve.start_station, 0.0, s.curve.lr), offset);
             }
             add_set_out(text, s.style, row);
             if (picture != nullptr && row.placed) {
