@@ -41,6 +41,7 @@ struct Curve {
     FrameKind frame = FrameKind::math;
     double start_station = 0;
     double first = 0, last = 0;  // written stations of the two ends
+    double end_tolerance = 0;    // an alignment's: a station this near outside a stretch is at its end
 };
 
 struct SetOut {
@@ -138,18 +139,69 @@ std::optional<StationPlace> end_place(const Alignment& a, bool last)
     return std::nullopt;
 }
 
+// The internal station of the end of a stretch of written stations that a
+// station outside them all lies within tolerance of (> 0), the nearest;
+// none beyond it. The stretches as internal_station walks them
+// (alignment/stations.h): internal [from, to], written from ahead on.
+std::optional<double> stretch_end_near(const Alignment& a, double written, double tolerance)
+{
+    if (!(tolerance > 0))
+        return std::nullopt;
+    const double end = a.start_station + alignment_length(a);
+    std::optional<double> best;
+    double nearest = tolerance;
+    double from = a.start_station, ahead = a.start_station;
+    const std::size_t count = a.equations.size();
+    for (std::size_t j = 0; j <= count; ++j) {
+        const double to = j < count ? std::fmin(a.equations[j].internal, end) : end;
+        if (to >= from) {
+            // Outside by one of these; both at most 0 only where the
+            // station's rounding put it inside after all.
+            const double before = ahead - written, after = written - (ahead + (to - from));
+            const double away = std::fmax(before, after);
+            if (away <= nearest && (!best || away < nearest)) {
+                best = before >= after ? from : to;
+                nearest = away;
+            }
+        }
+        if (j < count) {
+            from = std::fmax(a.equations[j].internal, from);
+            ahead = a.equations[j].ahead + (from - a.equations[j].internal);
+        }
+    }
+    return best;
+}
+
+// The place at an internal station of the alignment; one that the sums of
+// the lengths put past an end by rounding (the start station plus the length
+// against the last element's station plus its own) at that end.
+std::optional<StationPlace> place_on(const Alignment& a, double internal)
+{
+    if (std::optional<StationPlace> at = place_at_station(a, internal))
+        return at;
+    return end_place(a, internal > a.start_station);
+}
+
 SetOut on_alignment(const Curve& c, double station, double offset)
 {
     const Alignment& a = *c.alignment;
     const InternalStation in = internal_station(a, station);
     if (in.occurrence == Occurrence::none) {
+        // Within the tolerance outside a stretch: at its end.
+        if (const std::optional<double> internal = stretch_end_near(a, station, c.end_tolerance))
+            if (const std::optional<StationPlace> at = place_on(a, *internal))
+                return at_place(a, *at, *internal, offset, "point");
         if (station < c.first)
             return SetOut{"before-start"};
         if (station > c.last)
             return SetOut{"after-end"};
         return SetOut{"no-station"};
     }
-    return at_internal(a, in.internal, offset, in.occurrence == Occurrence::several ? "ambiguous" : "point");
+    const char* status = in.occurrence == Occurrence::several ? "ambiguous" : "point";
+    if (c.end_tolerance > 0)
+        if (const std::optional<StationPlace> at = place_on(a, in.internal))
+            return at_place(a, *at, in.internal, offset, status);
+    return at_internal(a, in.internal, offset, status);
 }
 
 SetOut set_out(const Curve& c, double station, double offset)
@@ -372,12 +424,8 @@ int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, 
             if (s.curve.alignment != nullptr) {
                 const Alignment& a = *s.curve.alignment;
                 const bool twice = internal_station(a, k.written).occurrence == Occurrence::several;
-                // A key lies on the curve: one that the sums of the lengths
-                // put past an end (the start station plus the length against
-                // the last element's station plus its own) is at that end.
-                std::optional<StationPlace> at = place_at_station(a, k.internal);
-                if (!at)
-                    at = end_place(a, k.internal > a.start_station);
+                // A key lies on the curve (place_on).
+                const std::optional<StationPlace> at = place_on(a, k.internal);
                 row = at ? at_place(a, *at, k.internal, offset, twice ? "ambiguous" : "point")
                          : at_internal(a, k.internal, offset, "point");
             } else {
@@ -426,6 +474,7 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
         c.alignment = &read.model.alignments.front();
         c.first = written_station(*c.alignment, c.alignment->start_station);
         c.last = written_station(*c.alignment, c.alignment->start_station + alignment_length(*c.alignment));
+        c.end_tolerance = o.end_tolerance;
     } else {
         PointFile points;
         Posed posed{};
