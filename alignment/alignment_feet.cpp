@@ -51,10 +51,10 @@ double distance(double dy, double dx)
 
 }  // namespace
 
-PreparedAlignment prepare_alignment(const Alignment& alignment)
+PreparedAlignment prepare_alignment(const Alignment& alignment, double end_tolerance)
 {
     const std::vector<Element>& elements = alignment.elements;
-    PreparedAlignment out{&alignment, alignment_length(alignment), {}, {}, {}, std::nullopt, std::nullopt};
+    PreparedAlignment out{&alignment, alignment_length(alignment), end_tolerance, {}, {}, {}, std::nullopt, std::nullopt};
     out.elements.reserve(elements.size());
     out.joints.reserve(elements.size());
     out.screens.reserve(elements.size());
@@ -165,16 +165,18 @@ void foot_boxes(const PreparedAlignment& prepared, std::size_t index, double rea
     const double own = 2 * end_share
             * (std::fabs(e.start.y) + std::fabs(e.start.x) + 2 * (length + own_radius))
         + test_ulps * DBL_EPSILON * (own_radius + length);
+    // Behind the start and past the end by the end tolerance too.
+    const double close = prepared.end_tolerance;
     if (head) {
         Polygon p = Polygon::around(Offset{0, 0}, own_radius);
         p.keep_below(c.s0, c.c0, own);
-        p.keep_below(-c.s0, -c.c0, own);
+        p.keep_below(-c.s0, -c.c0, own + close);
         slices.add(p);
     }
     if (tail) {
         Polygon p = Polygon::around(Offset{c.end_dy, c.end_dx}, own_radius);
         const double along = c.end_dy * c.s1 + c.end_dx * c.c1;
-        p.keep_below(c.s1, c.c1, along + own);
+        p.keep_below(c.s1, c.c1, along + own + close);
         p.keep_below(-c.s1, -c.c1, -along + own);
         slices.add(p);
     }
@@ -412,21 +414,42 @@ void alignment_without_feet(const PreparedAlignment& prepared, GroundPoint p, do
         // off it by up to half a unit in their last place): the foot is that
         // end of the alignment.
         const double own = end_share * (std::fabs(p.y) + std::fabs(p.x));
+        // The offset: the distance, signed by the side, on the normal; the
+        // distance across the end tangent just beside it.
         const auto at_end = [&](std::size_t index, double s, GroundPoint at, double direction, double cos_t,
-                                double sin_t, double oy, double ox, double residual) {
+                                double sin_t, double oy, double ox, double residual, bool on_normal) {
             const Element& on = alignment.elements[index];
             const double across = oy * cos_t - ox * sin_t;
             const double d = distance(oy, ox);
+            const double offset = on_normal ? (across < 0 ? -d : d) : across;
             out.feet.push_back(AlignmentFoot{on.number, index, s, on.station + s, at, direction,
-                                             across < 0 ? -d : d, residual, FootKind::normal});
+                                             offset, residual, FootKind::normal});
             out.where = Whereabouts::feet;
         };
+        const auto at_start = [&](bool on_normal) {
+            at_end(*prepared.head, 0, e.start, e.direction, t0.cos_t, t0.sin_t, dy, dx, along, on_normal);
+        };
+        const auto at_tail = [&](bool on_normal) {
+            at_end(*prepared.tail, t.length, ground_point(t, end), end.direction, end.cos_t, end.sin_t, ey, ex, beyond,
+                   on_normal);
+        };
         if (std::fabs(along) <= own && to_start <= reach) {
-            at_end(*prepared.head, 0, e.start, e.direction, t0.cos_t, t0.sin_t, dy, dx, along);
+            at_start(true);
             return;
         }
         if (std::fabs(beyond) <= own && to_end <= reach) {
-            at_end(*prepared.tail, t.length, ground_point(t, end), end.direction, end.cos_t, end.sin_t, ey, ex, beyond);
+            at_tail(true);
+            return;
+        }
+        // Behind the start or past the end by no more than the end
+        // tolerance: that end (the nearer, on a loop).
+        const double close = prepared.end_tolerance;
+        const bool start_close = behind && -along <= close, end_close = past && beyond <= close;
+        if (start_close || end_close) {
+            if (start_close && (!end_close || to_start <= to_end))
+                at_start(false);
+            else
+                at_tail(false);
             return;
         }
         // Behind the start and past the end at once (a loop): the nearer end decides.

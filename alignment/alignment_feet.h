@@ -6,7 +6,8 @@
 //                   wedge of normals of the joint there
 //   prepare_alignment  what both read for every point, computed once: the
 //                   length, each element's ends (alignment/element_feet.h),
-//                   the joints; the same feet from it, to the bit
+//                   the joints, the end tolerance W; the same feet from it,
+//                   to the bit (the forms without it take W = 0)
 //   foot_boxes      boxes on the ground that hold every point with a foot
 //                   within D because of one element: a point outside them
 //                   all finds none there
@@ -26,6 +27,16 @@
 //
 // A foot on a joint belongs to the element that starts there; feet within
 // 1e-9 of the alignment's length of each other in station count once.
+//
+// A point with no foot of any element within D has an end of the alignment
+// as its foot when it is within D of that end and lies on its normal
+// within the rounding of its own coordinates, or off it by no more than the
+// end tolerance W (prepare_alignment's) outward: behind the start,
+// 0 < (A - P) . T0 <= W, or past the end, 0 < (P - B) . T1 <= W (A the
+// first element's start, B the last one's end; both, on a loop: the nearer
+// end). Its offset is the distance |P - B|, signed by the side, on the
+// normal, and (P - B) . N1 across the end tangent beside it (N1 the end
+// normal, left positive). W = 0 leaves the normals alone.
 //
 // With no foot within D, P is
 //   before_start  behind the start normal of the first element and within D
@@ -49,8 +60,9 @@
 //               |u|_1 <= 1.5 (D + length); four cut discs (one uncut disc
 //               when the element is not cleared from its ends);
 //   joint       |u| <= D, u . T0 <= 0, (u - G) . T_end >= 0, G the end before;
-//   start, end  |u| <= D, |u . T0| <= own; |u - E| <= D, |(u - E) . T1| <= own
-//               (own the point's end_share, at most 4 ulps of |A|_1 + 2 (D + length)).
+//   start, end  |u| <= D, -own - W <= u . T0 <= own; |u - E| <= D,
+//               -own <= (u - E) . T1 <= own + W (own the point's end_share,
+//               at most 4 ulps of |A|_1 + 2 (D + length); W the end tolerance).
 // The code's numbers are those tests to 16 ulps of the distances in them
 // (py and px round once, the products and sums a unit each): each half-plane
 // is moved out by that, each radius by 1e-9 of itself. Each disc is the
@@ -116,6 +128,7 @@ struct alignas(64) ElementScreen {
 struct PreparedAlignment {
     const Alignment* alignment;
     double length;                          // alignment_length
+    double end_tolerance;                   // W (the header): an end's reach outward
     std::vector<PreparedElement> elements;  // one for each element
     std::vector<PreparedJoint> joints;      // at the start of each element
     std::vector<ElementScreen> screens;     // one for each element
@@ -123,7 +136,8 @@ struct PreparedAlignment {
 };
 
 // Kept by reference: the alignment outlives what is prepared of it.
-PreparedAlignment prepare_alignment(const Alignment& alignment);
+// end_tolerance: the header's W, >= 0.
+PreparedAlignment prepare_alignment(const Alignment& alignment, double end_tolerance = 0);
 
 // What alignment_feet fills on the way, kept by the caller from point to
 // point so that nothing is allocated per point.

@@ -57,6 +57,8 @@ const char usage_text[] =
     "bad-line. offset is + on the left of increasing station on the ground.\n"
     "  --name NAME        the alignment of that name only\n"
     "  --max-offset D     feet within D of the point (default 1000)\n"
+    "  --end-tolerance W  a point or station at most W outside an end is at it\n"
+    "                     (default 0.0001; --points on an alignment too)\n"
     "--elements FILE writes one row per element of FILE: its kind, station, length,\n"
     "radii, ends, and the misfit and gap to the file's own points.\n"
     "\n"
@@ -124,6 +126,7 @@ constexpr KnownOption option_table[] = {
     {"--alignment", Takes::value, Scope::alignment},
     {"--name", Takes::value, Scope::alignment},
     {"--max-offset", Takes::value, Scope::alignment},
+    {"--end-tolerance", Takes::value, Scope::alignment},
 };
 
 const KnownOption* find_option(std::string_view name)
@@ -410,6 +413,13 @@ Options parse_options(int argc, const char* const* argv)
             else
                 o.max_offset = *v;
             o.max_offset_given = true;
+        } else if (name == "--end-tolerance") {
+            const std::optional<double> v = read_finite(text);
+            if (!v || !(*v >= 0))
+                fail("--end-tolerance needs 0 or a positive number, not " + std::string(text));
+            else
+                o.end_tolerance = *v == 0 ? 0 : *v;  // -0 is 0
+            o.end_tolerance_given = true;
         }
     }
     for (; i < argc && argv[i] != nullptr; ++i)
@@ -447,6 +457,8 @@ Options parse_options(int argc, const char* const* argv)
     }
     if (stations && !o.alignment.given() && (o.name.given() || o.max_offset_given))
         fail(std::string(o.name.given() ? "--name" : "--max-offset") + " needs --alignment");
+    if ((stations || points) && !o.alignment.given() && o.end_tolerance_given)
+        fail("--end-tolerance needs --alignment");
     if (stations && o.alignment.given() && !o.clothoid_only.empty())
         fail(o.clothoid_only.front() + " doesn't apply to an alignment: its file fixes the units, the frame and the stations");
 

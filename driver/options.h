@@ -57,6 +57,8 @@ struct Options {
     double scale = 1000;
     double max_offset = 1000;
     bool max_offset_given = false;
+    double end_tolerance = 1e-4;  // the alignment runs': 0.1 mm, or 0.1 thousandth of a foot
+    bool end_tolerance_given = false;
     // Setting out's.
     double every = 0;  // 0: none
     std::vector<double> offsets;

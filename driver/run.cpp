@@ -90,6 +90,7 @@ int alignment_stations(const CommandLine& command, const Options& options, const
     o.alignment_file = file_name(command, options.alignment);
     o.names = names_of(command, options);
     o.max_offset = options.max_offset;
+    o.end_tolerance = options.end_tolerance;
     o.subjects = file_name(command, at.empty() ? 0 : at[0]);
     o.output = file_name(command, options.output);
     o.svg = file_name(command, options.svg);
@@ -117,6 +118,7 @@ int points(const CommandLine& command, const Options& options, const Streams& io
     if (on_alignment) {
         o.alignment_file = file_name(command, options.alignment);
         o.name = text_of(command, options.name);
+        o.end_tolerance = options.end_tolerance;
     } else {
         o.point_file = file_name(command, positional(0));
         o.parameter = at.size() > 1 ? command.argv[at[1]] : nullptr;

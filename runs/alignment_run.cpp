@@ -509,7 +509,7 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     std::vector<Box> boxes, feet_boxes;
     std::vector<std::size_t> places, feet_places;
     for (const Alignment& a : read.model.alignments) {
-        Track track{&a, {}, {}, {}, prepare_alignment(a), boxes.size()};
+        Track track{&a, {}, {}, {}, prepare_alignment(a, o.end_tolerance), boxes.size()};
         add_text(track.name_text, o.style, a.name);
         if (!a.elements.empty()) {
             const Element& first = a.elements.front();

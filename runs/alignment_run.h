@@ -2,24 +2,29 @@
 // of SUBJECTS placed on the nearest of them, a CSV row for each.
 //
 //   clothoid-foot --stations [OPTIONS] --alignment FILE [--name NAME]
-//                 [--max-offset D] [SUBJECTS]
+//                 [--max-offset D] [--end-tolerance W] [SUBJECTS]
 //
 //   name,y,x,station,offset,foot_y,foot_x,feet,status,alignment,element[,nearest]
 //
 // Feet are searched within D of the point (default 1000 in the file's unit),
 // on the alignment named, or on every alignment of the file. The row gives
 // the nearest foot; ties go to the lower station, then to the alignment
-// first in the file. feet counts every foot within D.
+// first in the file. feet counts every foot within D. A point with no foot
+// on an alignment, behind its start or past its end by W at most along the
+// end's tangent (default 1e-4 of the file's unit) and within D of that end,
+// has the end as its foot there, its offset across the end tangent
+// (alignment/alignment_feet.h).
 //
 //   status        when
 //   ------------  ----------------------------------------------------------
 //   answer        a foot within D
 //   centre        the nearest foot is an arc's centre case: the point is the
 //                 centre, every point of the arc as near; the arc's first point
-//   before-start  no foot; behind the first element's start normal, within D
-//                 of the start (of the alignment whose end is nearest)
-//   after-end     no foot; past the last element's end normal, within D of
-//                 the end
+//   before-start  no foot; behind the first element's start normal by more
+//                 than W, within D of the start (of the alignment whose end
+//                 is nearest)
+//   after-end     no foot; past the last element's end normal by more than
+//                 W, within D of the end
 //   no-foot       no foot, within D of the alignment but neither (the gap of
 //                 a joint whose ends miss each other)
 //   far           farther than D from every point of every alignment
@@ -46,6 +51,7 @@ struct AlignmentRunOptions {
     FileName alignment_file{nullptr};
     AlignmentNames names;  // the alignments to use, or none for every one
     double max_offset = 1000;
+    double end_tolerance = 1e-4;  // W, >= 0
     FileName subjects{nullptr};  // null or "-": standard input
     FileName output{nullptr};
     FileName svg{nullptr};  // null: no picture

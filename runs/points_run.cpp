@@ -41,6 +41,7 @@ struct Curve {
     FrameKind frame = FrameKind::math;
     double start_station = 0;
     double first = 0, last = 0;  // written stations of the two ends
+    double end_tolerance = 0;    // an alignment's: a station this near outside a stretch is at its end
 };
 
 struct SetOut {
@@ -63,13 +64,9 @@ double normalised(double degrees)
     return d < 0 ? d + 360 : d;
 }
 
-SetOut on_clothoid(const Curve& c, double station, double offset)
+// The stake offset across from arc length l in [0, Lr].
+SetOut at_length(const Curve& c, double l, double offset)
 {
-    const double l = station - c.start_station;
-    if (!(l >= 0))
-        return SetOut{"before-start"};
-    if (l > c.lr)
-        return SetOut{"after-end"};
     const ElementPlace place = element_place(c.clothoid, l);
     // Left of travel in the file's frame; with x north and y east that is
     // the right on the ground.
@@ -89,24 +86,100 @@ SetOut on_clothoid(const Curve& c, double station, double offset)
     return s;
 }
 
-SetOut at_internal(const Alignment& a, double internal, double offset, const char* status)
+SetOut on_clothoid(const Curve& c, double station, double offset)
 {
-    const std::optional<StationPlace> at = place_at_station(a, internal);
-    if (!at)
-        return SetOut{internal < a.start_station ? "before-start" : "after-end"};
-    const ElementPlace& place = at->place;
+    const double l = station - c.start_station;
+    if (!(l >= 0))
+        return SetOut{"before-start"};
+    if (l > c.lr)
+        return SetOut{"after-end"};
+    return at_length(c, l, offset);
+}
+
+// The stake offset across from a place on the alignment, at internal station internal.
+SetOut at_place(const Alignment& a, const StationPlace& at, double internal, double offset, const char* status)
+{
+    const ElementPlace& place = at.place;
     SetOut s{status, true};
-    s.x = at->point.x - offset * place.sin_t;
-    s.y = at->point.y + offset * place.cos_t;
-    s.curve_x = at->point.x;
-    s.curve_y = at->point.y;
+    s.x = at.point.x - offset * place.sin_t;
+    s.y = at.point.y + offset * place.cos_t;
+    s.curve_x = at.point.x;
+    s.curve_y = at.point.y;
     s.internal = internal;
     // The azimuth: clockwise from north, of a direction counter-clockwise from east.
     s.direction = normalised(90 - place.direction * degrees_per_radian);
     if (place.curvature != 0)
         s.radius = 1 / place.curvature;
-    s.element = a.elements[at->index].number;
+    s.element = a.elements[at.index].number;
     return s;
+}
+
+SetOut at_internal(const Alignment& a, double internal, double offset, const char* status)
+{
+    const std::optional<StationPlace> at = place_at_station(a, internal);
+    if (!at)
+        return SetOut{internal < a.start_station ? "before-start" : "after-end"};
+    return at_place(a, *at, internal, offset, status);
+}
+
+// An end of the alignment as a place: the first element of nonzero length
+// at 0, or the last at its length; none without one.
+std::optional<StationPlace> end_place(const Alignment& a, bool last)
+{
+    const std::vector<Element>& elements = a.elements;
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+        const std::size_t i = last ? elements.size() - 1 - k : k;
+        const Element& e = elements[i];
+        if (!(e.length > 0))
+            continue;
+        const double s = last ? e.length : 0;
+        const ElementPlace place = element_place(e, s);
+        return StationPlace{i, s, ground_point(e, place), place};
+    }
+    return std::nullopt;
+}
+
+// The internal station of the end of a stretch of written stations that a
+// station outside them all lies within tolerance of (> 0), the nearest;
+// none beyond it. The stretches as internal_station walks them
+// (alignment/stations.h): internal [from, to], written from ahead on.
+std::optional<double> stretch_end_near(const Alignment& a, double written, double tolerance)
+{
+    if (!(tolerance > 0))
+        return std::nullopt;
+    const double end = a.start_station + alignment_length(a);
+    std::optional<double> best;
+    double nearest = tolerance;
+    double from = a.start_station, ahead = a.start_station;
+    const std::size_t count = a.equations.size();
+    for (std::size_t j = 0; j <= count; ++j) {
+        const double to = j < count ? std::fmin(a.equations[j].internal, end) : end;
+        if (to >= from) {
+            // Outside by one of these; both at most 0 only where the
+            // station's rounding put it inside after all.
+            const double before = ahead - written, after = written - (ahead + (to - from));
+            const double away = std::fmax(before, after);
+            if (away <= nearest && (!best || away < nearest)) {
+                best = before >= after ? from : to;
+                nearest = away;
+            }
+        }
+        if (j < count) {
+            from = std::fmax(a.equations[j].internal, from);
+            ahead = a.equations[j].ahead + (from - a.equations[j].internal);
+        }
+    }
+    return best;
+}
+
+// The place at an internal station of the alignment; one that the sums of
+// the lengths put past an end by rounding (the start station plus the length
+// against the last element's station plus its own) at that end.
+std::optional<StationPlace> place_on(const Alignment& a, double internal)
+{
+    if (std::optional<StationPlace> at = place_at_station(a, internal))
+        return at;
+    return end_place(a, internal > a.start_station);
 }
 
 SetOut on_alignment(const Curve& c, double station, double offset)
@@ -114,13 +187,21 @@ SetOut on_alignment(const Curve& c, double station, double offset)
     const Alignment& a = *c.alignment;
     const InternalStation in = internal_station(a, station);
     if (in.occurrence == Occurrence::none) {
+        // Within the tolerance outside a stretch: at its end.
+        if (const std::optional<double> internal = stretch_end_near(a, station, c.end_tolerance))
+            if (const std::optional<StationPlace> at = place_on(a, *internal))
+                return at_place(a, *at, *internal, offset, "point");
         if (station < c.first)
             return SetOut{"before-start"};
         if (station > c.last)
             return SetOut{"after-end"};
         return SetOut{"no-station"};
     }
-    return at_internal(a, in.internal, offset, in.occurrence == Occurrence::several ? "ambiguous" : "point");
+    const char* status = in.occurrence == Occurrence::several ? "ambiguous" : "point";
+    if (c.end_tolerance > 0)
+        if (const std::optional<StationPlace> at = place_on(a, in.internal))
+            return at_place(a, *at, in.internal, offset, status);
+    return at_internal(a, in.internal, offset, status);
 }
 
 SetOut set_out(const Curve& c, double station, double offset)
@@ -341,10 +422,15 @@ int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, 
             add_number(text, s.style, offset);
             SetOut row;
             if (s.curve.alignment != nullptr) {
-                const bool twice = internal_station(*s.curve.alignment, k.written).occurrence == Occurrence::several;
-                row = at_internal(*s.curve.alignment, k.internal, offset, twice ? "ambiguous" : "point");
+                const Alignment& a = *s.curve.alignment;
+                const bool twice = internal_station(a, k.written).occurrence == Occurrence::several;
+                // A key lies on the curve (place_on).
+                const std::optional<StationPlace> at = place_on(a, k.internal);
+                row = at ? at_place(a, *at, k.internal, offset, twice ? "ambiguous" : "point")
+                         : at_internal(a, k.internal, offset, "point");
             } else {
-                row = on_clothoid(s.curve, k.written, offset);
+                // The same of a clothoid's start station plus Lr.
+                row = at_length(s.curve, std::clamp(k.internal - s.curve.start_station, 0.0, s.curve.lr), offset);
             }
             add_set_out(text, s.style, row);
             if (picture != nullptr && row.placed) {
@@ -388,6 +474,7 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
         c.alignment = &read.model.alignments.front();
         c.first = written_station(*c.alignment, c.alignment->start_station);
         c.last = written_station(*c.alignment, c.alignment->start_station + alignment_length(*c.alignment));
+        c.end_tolerance = o.end_tolerance;
     } else {
         PointFile points;
         Posed posed{};

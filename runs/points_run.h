@@ -2,7 +2,8 @@
 // on one clothoid or on an alignment.
 //
 //   clothoid-foot --points [OPTIONS] POINTFILE A [INPUT]
-//   clothoid-foot --points [OPTIONS] --alignment FILE --name NAME [INPUT]
+//   clothoid-foot --points [OPTIONS] --alignment FILE --name NAME
+//                 [--end-tolerance W] [INPUT]
 //   ... --every D [--offsets LIST] [--from S] [--to S]   (no INPUT)
 //
 //   name,station,offset,y,x,direction,radius,status,element
@@ -16,11 +17,15 @@
 // north (survey); radius + where the curve turns left on the ground. For an
 // alignment everything is in the file's unit, direction the azimuth
 // (clockwise from north), stations as written after the equations, element
-// the number of the element.
+// the number of the element. On an alignment a station that no stretch of
+// its written stations holds (the whole, or one between equations), within
+// W of one (default 1e-4 of the file's unit), is set out at that stretch's
+// end, the nearest; W = 0 places none.
 //
 //   status        when                                     y .. radius
 //   ------------  ---------------------------------------  -----------
-//   point         the station lies on the curve            the point
+//   point         the station lies on the curve, or        the point
+//                 within W outside a stretch (its end)
 //   ambiguous     an equation makes the station occur      its first
 //                 twice                                    occurrence
 //   before-start  before the curve's start (0, or the      empty
@@ -35,8 +40,9 @@
 // a multiple of D from --from to --to (default the whole curve), at both
 // ends and at every joint, at each offset of --offsets (default 0); each
 // named station@offset, a joint's and an end's name its kind before that
-// (TS, SC, CS, ST, PC, PT, CC, SS, PI, BEG, END). The exit statuses are those
-// of every run over many lines.
+// (TS, SC, CS, ST, PC, PT, CC, SS, PI, BEG, END); every one on the curve,
+// END at its computed end whatever the sums of the stations round to. The
+// exit statuses are those of every run over many lines.
 #pragma once
 
 #include "files/open.h"
@@ -65,6 +71,7 @@ struct PointsRunOptions {
     // Or an alignment of a LandXML file.
     FileName alignment_file{nullptr};
     const char* name = nullptr;
+    double end_tolerance = 1e-4;  // >= 0: a station that near outside the stations is at the end
 
     FileName input{nullptr};  // null or "-": standard input
     FileName output{nullptr};

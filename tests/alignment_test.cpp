@@ -707,9 +707,11 @@ TEST(AlignmentFeet, FootBoxesHoldEveryFoot)
     gap.elements[1].start.x += 3;
     alignments.push_back(gap);
     generated::Uniform uniform(11);
-    int checked = 0, with_feet = 0;
+    int checked = 0, with_feet = 0, at_ends = 0;
+    // Without an end tolerance, and with one wide enough to show in the boxes.
+    for (const double tolerance : {0.0, 0.5})
     for (const Alignment& a : alignments) {
-        const PreparedAlignment prepared = prepare_alignment(a);
+        const PreparedAlignment prepared = prepare_alignment(a, tolerance);
         std::vector<GroundPoint> points;
         Box over = element_box(a.elements.front());
         for (const Element& e : a.elements) {
@@ -736,6 +738,17 @@ TEST(AlignmentFeet, FootBoxesHoldEveryFoot)
                 points.push_back({e.start.y + r * std::cos(e.direction), e.start.x - r * std::sin(e.direction)});
             }
         }
+        // Beside each end along its tangent, within the end tolerance and
+        // just beyond it.
+        for (const Element& e : a.elements)
+            for (const double s : {0.0, e.length}) {
+                const ElementPlace c = element_place(e, s);
+                const GroundPoint end = ground_point(e, c);
+                for (const double along : {0.3, -0.3, 0.49, -0.49, 0.51, -0.51})
+                    for (const double across : {-20.0, -1.0, 0.0, 3.0})
+                        points.push_back({end.y + across * c.cos_t + along * c.sin_t,
+                                          end.x - across * c.sin_t + along * c.cos_t});
+            }
         // Just at the reach from each end, for the statuses of the ends'
         // boxes: on its normal (an axis, for the elements running east,
         // where a box's edge is tight), and off it by 0.75 m along the
@@ -821,12 +834,20 @@ TEST(AlignmentFeet, FootBoxesHoldEveryFoot)
                     EXPECT_EQ(whole.feet[k].offset, some.feet[k].offset) << at;
                 }
                 with_feet += !whole.feet.empty();
+                // An end beside its normal: a foot with the distance along
+                // the tangent left, which a caller finds only when P is in
+                // some box of the alignment.
+                if (whole.feet.size() == 1 && std::fabs(whole.feet[0].residual) > 0.1) {
+                    ++at_ends;
+                    EXPECT_FALSE(near.empty()) << at;
+                }
                 ++checked;
             }
         }
     }
-    std::printf("%d points, %d with feet\n", checked, with_feet);
+    std::printf("%d points, %d with feet, %d of them an end beside its normal\n", checked, with_feet, at_ends);
     EXPECT_GT(with_feet, checked / 4);
+    EXPECT_GT(at_ends, 100);
 }
 
 TEST(ElementBox, HoldsEveryPoint)

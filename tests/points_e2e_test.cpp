@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,53 @@ TEST(SettingOut, KeyStationsRoundTrip)
     for (std::size_t k = 0; k < asked.size(); ++k)
         EXPECT_LT(miss[k], 1e-8) << asked[k].first << "@" << asked[k].second;
     EXPECT_GT(asked.size(), 100u);
+}
+
+}  // namespace
+
+namespace {
+
+// The stakes of --every all lie on the curve, its last one at the computed
+// end, however the start station plus the length rounds against the last
+// element's station plus its own (a start station of many decimals, a
+// length that is no multiple of the step).
+TEST(SettingOut, EveryStakeLiesOnTheCurve)
+{
+    Scratch dir;
+    const std::vector<Element> lines =
+        landxml_files::chain({0, 0}, 0, {{ElementKind::line, 77.2656}, {ElementKind::line, 228.5278}}, 671.8212205620061);
+    const std::vector<Element> curved = landxml_files::chain(
+        {1251466.93, 2683026.06}, 0.5236,
+        {{ElementKind::line, 57.123457}, {ElementKind::clothoid, 80.5, 0, 1 / 350.0}, {ElementKind::arc, 61.07, 1 / 350.0}},
+        4012.987654321987);
+    dir.write("lines.xml", landxml_files::landxml(landxml_files::alignment_xml("L", 671.8212205620061, lines)));
+    dir.write("curved.xml", landxml_files::landxml(landxml_files::alignment_xml("C", 4012.987654321987, curved)));
+    dir.write("c.txt", "hp1 0 0\r\nhp2 0 1000\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<GroundPoint> end;  // of an alignment
+    };
+    const Case cases[] = {
+        {{"--points", "--exact", "--alignment", "lines.xml", "--every", "20"}, landxml_files::end_of(lines.back())},
+        {{"--points", "--exact", "--alignment", "curved.xml", "--every", "7", "--offsets", "-2.5,0"},
+         landxml_files::end_of(curved.back())},
+        {{"--points", "--exact", "--start-station", "1000.1234567891234", "--every", "50", "c.txt", "100"}, {}},
+        {{"--points", "--exact", "--start-station", "12.345678901", "--every", "50", "c.txt", "100"}, {}},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run_tool(dir, c.args);
+        ASSERT_EQ(o.status, 0) << o.err;
+        const auto rows = rows_of(o.out);
+        ASSERT_GT(rows.size(), 2u) << c.args[3];
+        for (const auto& r : rows)
+            EXPECT_EQ(r[status], "point") << c.args[3] << ": " << r[name];
+        EXPECT_EQ(rows.back()[name].rfind("END ", 0), 0u) << c.args[3];
+        if (c.end) {
+            // The reader's directions come from the points: the end to some ulps.
+            EXPECT_NEAR(number(rows.back()[y]), c.end->y, 1e-8) << c.args[3];
+            EXPECT_NEAR(number(rows.back()[x]), c.end->x, 1e-8) << c.args[3];
+        }
+    }
 }
 
 }  // namespace
