@@ -80,6 +80,17 @@ std::optional<double> finite(std::string_view token)
     return v;
 }
 
+// An optional number the file leaves out: empty, or NaN (as from_chars
+// reads it: nan, NaN, -nan, ...).
+bool unwritten(std::string_view token)
+{
+    if (!token.empty() && (token.front() == '+' || token.front() == '-'))
+        token.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    return token.empty() || (error == std::errc() && end == token.data() + token.size() && std::isnan(value));
+}
+
 // "northing easting [elevation]": the first two tokens, finite numbers.
 std::optional<GroundPoint> point_text(std::string_view text)
 {
@@ -407,10 +418,23 @@ private:
 
     std::optional<Refusal> equations(const pugi::xml_node& node, Alignment& a) const
     {
+        // The written station so far, in the file's order, for a staInternal
+        // found from staBack.
         double internal = a.start_station, ahead = a.start_station;
         for (const pugi::xml_node q : node.children()) {
             if (!is(q, "StaEquation"))
                 continue;
+            const auto refusal = [&](const std::string& why) {
+                return Refusal{label_ + ": StaEquation" + where(q) + ": " + why};
+            };
+            if (const pugi::xml_attribute increment = q.attribute("staIncrement")) {
+                const std::string_view way = trim(increment.value());
+                if (way == "decreasing")
+                    return refusal("staIncrement decreasing: the stations after it would run backwards, "
+                                   "which this tool doesn't take");
+                if (way != "increasing")
+                    return refusal("staIncrement \"" + shown(way) + "\" is neither increasing nor decreasing");
+            }
             const auto read = [&](const char* name) -> std::variant<double, std::string> {
                 const pugi::xml_attribute at = q.attribute(name);
                 if (!at)
@@ -420,20 +444,29 @@ private:
                     return std::string(name) + " \"" + shown(at.value()) + "\" is not a number";
                 return *v;
             };
-            const auto back = read("staBack");
             const auto next = read("staAhead");
-            for (const auto* r : {&back, &next})
-                if (const std::string* why = std::get_if<std::string>(r))
-                    return Refusal{label_ + ": StaEquation" + where(q) + ": " + *why};
-            StationEquation e{0, std::get<double>(back), std::get<double>(next)};
+            if (const std::string* why = std::get_if<std::string>(&next))
+                return refusal(*why);
+            StationEquation e{0, std::nan(""), std::get<double>(next)};
+            // staBack is optional: absent, empty or NaN, it isn't written.
+            const pugi::xml_attribute back_text = q.attribute("staBack");
+            const bool back = back_text && !unwritten(trim(back_text.value()));
+            if (back) {
+                const auto b = read("staBack");
+                if (const std::string* why = std::get_if<std::string>(&b))
+                    return refusal(*why);
+                e.back = std::get<double>(b);
+            }
             if (q.attribute("staInternal")) {
                 const auto at = read("staInternal");
                 if (const std::string* why = std::get_if<std::string>(&at))
-                    return Refusal{label_ + ": StaEquation" + where(q) + ": " + *why};
+                    return refusal(*why);
                 e.internal = std::get<double>(at);
-            } else {
+            } else if (back) {
                 // Where the stations written so far reach staBack.
                 e.internal = internal + (e.back - ahead);
+            } else {
+                return refusal("no staInternal, and no staBack to find it from");
             }
             internal = e.internal;
             ahead = e.ahead;
@@ -441,6 +474,13 @@ private:
         }
         std::stable_sort(a.equations.begin(), a.equations.end(),
                          [](const StationEquation& x, const StationEquation& y) { return x.internal < y.internal; });
+        // An unwritten staBack: the station written just before, by the
+        // equations before it.
+        for (std::size_t j = 0; j < a.equations.size(); ++j) {
+            StationEquation& e = a.equations[j];
+            if (std::isnan(e.back))
+                e.back = j == 0 ? e.internal : a.equations[j - 1].ahead + (e.internal - a.equations[j - 1].internal);
+        }
         return std::nullopt;
     }
 };

@@ -24,6 +24,14 @@
 // name a <CgPoint> of the file's <CgPoints> (pntRef) instead of giving it.
 // The file's End of each element is kept for the checking report.
 //
+// <StaEquation> as LandXML 1.2's schema has it: staInternal (the station
+// with no equation applied, staStart plus the distance) and staAhead are
+// required, staBack is optional and staIncrement is increasing or
+// decreasing. A staBack absent, empty or NaN is the station written just
+// before, by the equations before; a missing staInternal is found from a
+// staBack: where the stations written so far, in the file's order, reach it.
+// staIncrement decreasing (the stations after it run backwards) is refused.
+//
 // With a name, only the first alignment of that name is read (and a warning
 // says so when there are more); without, every one. A file that can't be opened or read is "cannot open NAME: reason" (or
 // cannot read), as every run says it.

@@ -40,7 +40,7 @@ struct Element {
 };
 
 // <StaEquation>: at internal station `internal` the written stations jump
-// from `back` to `ahead`.
+// from `back` (the station written there before it) to `ahead`.
 struct StationEquation {
     double internal, back, ahead;
 };

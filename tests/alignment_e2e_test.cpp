@@ -630,6 +630,38 @@ INSTANTIATE_TEST_SUITE_P(Elements, Runs, testing::Values(
             "clothoid-foot: road.xml: alignment Yard: element 4 (Line, line 10): no End\n", 1}),
     name_of);
 
+// Eq: a line of 200 m east from station 1000, with the equations given.
+std::string equation_file(const std::string& equations)
+{
+    return landxml_files::landxml("<Alignment name=\"Eq\" staStart=\"1000\">\n" + equations
+                                  + "<CoordGeom>\n<Line><Start>0 0</Start><End>0 200</End></Line>\n</CoordGeom>\n"
+                                    "</Alignment>\n");
+}
+
+// What real files write: a staBack left out or NaN, stations that run backwards.
+INSTANTIATE_TEST_SUITE_P(RealFiles, Runs, testing::Values(
+    RunCase{"equation_without_staBack",
+            equation_file("<StaEquation staInternal=\"1050\" staAhead=\"2000\"/>\n"), "before -1 40\nahead 2 60.25\n",
+            yard_run,
+            header + "before,-1,40,1040.000,-1.000,0.000,40.000,1,answer,Eq,1\n"
+                     "ahead,2,60.25,2010.250,2.000,0.000,60.250,1,answer,Eq,1\n",
+            "", 0},
+    RunCase{"staBack_NaN",
+            equation_file("<StaEquation staInternal=\"1050\" staBack=\"NaN\" staAhead=\"2000\"/>\n"
+                          "<StaEquation staBack=\"2100\" staAhead=\"3000\"/>\n"),
+            "before -1 40\nahead 2 60.25\nlast 2 170\n", yard_run,
+            header + "before,-1,40,1040.000,-1.000,0.000,40.000,1,answer,Eq,1\n"
+                     "ahead,2,60.25,2010.250,2.000,0.000,60.250,1,answer,Eq,1\n"
+                     "last,2,170,3020.000,2.000,0.000,170.000,1,answer,Eq,1\n",
+            "", 0},
+    RunCase{"staIncrement_decreasing",
+            equation_file("<StaEquation staInternal=\"1050\" staAhead=\"2000\" staIncrement=\"decreasing\"/>\n"),
+            "P 1 2\n", yard_run, "",
+            "clothoid-foot: road.xml: alignment Eq: StaEquation, line 6: staIncrement decreasing: the stations after "
+            "it would run backwards, which this tool doesn't take\n",
+            1}),
+    name_of);
+
 // A file that can't be placed on: one line, nothing on standard output.
 const std::string half_yard = yard.substr(0, yard.size() / 2);
 

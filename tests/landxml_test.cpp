@@ -239,6 +239,55 @@ TEST(LandXml, StationEquations)
     EXPECT_EQ(internal_station(a, 2020).internal, 1070);
 }
 
+// staBack is optional: absent, empty or NaN it is the station written just
+// before the equation, and the equation reads as if it were written.
+TEST(LandXml, StationEquationsWithoutStaBack)
+{
+    const Written w = write("", {0, 0}, 0, {{ElementKind::line, 200, 0, 0}});
+    const char* backs[] = {"", " staBack=\"\"", " staBack=\"NaN\"", " staBack=\" -nan \"", " staBack=\"1050\""};
+    for (const char* back : backs) {
+        const std::string eqs = std::string("<StaEquation staInternal=\"1050\"") + back + " staAhead=\"2000\"/>\n"
+                                "<StaEquation staInternal=\"1100\" staBack=\"NaN\" staAhead=\"1900\" "
+                                "staIncrement=\"increasing\"/>\n";
+        const LandXmlRead r = read(document("", "x", alignment("", "eq", w.xml, eqs)));
+        ASSERT_EQ(r.error, "") << back;
+        const Alignment& a = r.model.alignments[0];
+        ASSERT_EQ(a.equations.size(), 2u) << back;
+        EXPECT_EQ(a.equations[0].back, 1050) << back;
+        EXPECT_EQ(a.equations[1].back, 2050) << back;
+        EXPECT_EQ(written_station(a, 1040), 1040) << back;
+        EXPECT_EQ(written_station(a, 1060), 2010) << back;
+        EXPECT_EQ(written_station(a, 1150), 1950) << back;
+    }
+}
+
+TEST(LandXml, StationEquationRefusals)
+{
+    const Written w = write("", {0, 0}, 0, {{ElementKind::line, 200, 0, 0}});
+    struct Case {
+        const char* name;
+        std::string equation, error;
+    };
+    const std::string head = "road.xml: alignment eq: StaEquation, line 6: ";
+    const Case cases[] = {
+        {"stations that run backwards", "staInternal=\"1050\" staAhead=\"900\" staIncrement=\"decreasing\"",
+         head + "staIncrement decreasing: the stations after it would run backwards, which this tool doesn't take"},
+        {"another increment", "staInternal=\"1050\" staAhead=\"900\" staIncrement=\"up\"",
+         head + "staIncrement \"up\" is neither increasing nor decreasing"},
+        {"nowhere", "staBack=\"NaN\" staAhead=\"900\"", head + "no staInternal, and no staBack to find it from"},
+        {"no staAhead", "staInternal=\"1050\" staBack=\"1050\"", head + "no staAhead"},
+        {"a staBack that isn't a number", "staInternal=\"1050\" staBack=\"10+50\" staAhead=\"900\"",
+         head + "staBack \"10+50\" is not a number"},
+        {"a staInternal of NaN", "staInternal=\"NaN\" staBack=\"1050\" staAhead=\"900\"",
+         head + "staInternal \"NaN\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        const LandXmlRead r = read(document("", "x", alignment("", "eq", w.xml, "<StaEquation " + c.equation + "/>\n")));
+        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_TRUE(r.model.alignments.empty()) << c.name;
+    }
+}
+
 TEST(LandXml, SelectionByName)
 {
     const std::string good = alignment("", "good", "<Line><Start>0 0</Start><End>0 10</End></Line>");
