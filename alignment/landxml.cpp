@@ -263,7 +263,8 @@ private:
         return v;
     }
 
-    // A radius: a positive number, or INF (straight, read as 0 curvature).
+    // A radius: a positive number, or straight_radius and more, INF among
+    // them, in either sign (straight: 0 curvature).
     std::variant<double, std::string> curvature(const pugi::xml_node& e, const char* name, double sense) const
     {
         const pugi::xml_attribute a = e.attribute(name);
@@ -272,7 +273,7 @@ private:
         const std::optional<double> v = number(trim(a.value()));
         if (!v)
             return std::string(name) + " \"" + shown(a.value()) + "\" is neither a number nor INF";
-        if (std::isinf(*v))
+        if (std::fabs(*v) >= straight_radius)
             return 0.0;
         if (!(*v > 0))
             return std::string(name) + " " + shown(trim(a.value())) + " is not positive";
@@ -293,6 +294,26 @@ private:
         return "rot \"" + shown(rot) + "\" is neither cw nor ccw";
     }
 
+    // A line from Start towards End, of its length or |End - Start|; straight,
+    // when not empty, says why a Curve is read as one.
+    std::variant<Element, Refusal> line(const pugi::xml_node& e, int number, Element out,
+                                        std::optional<double> given, const std::string& straight) const
+    {
+        out.kind = ElementKind::line;
+        out.k0 = out.k1 = 0;
+        const std::string as = straight.empty() ? "" : " (its " + straight + " is straight: a line from Start to End)";
+        if (!out.written_end)
+            return refuse(e, number, "no End" + as);
+        const double dy = out.written_end->y - out.start.y, dx = out.written_end->x - out.start.x;
+        if (!std::isfinite(std::hypot(dy, dx)))
+            return refuse(e, number, "Start and End are too far apart");
+        out.length = given ? *given : std::hypot(dy, dx);
+        if (dy == 0 && dx == 0 && out.length > 0)
+            return refuse(e, number, "End is its Start, so it has no direction" + as);
+        out.direction = std::atan2(dy, dx);
+        return out;
+    }
+
     std::variant<Element, Refusal> element(const pugi::xml_node& e, int number) const
     {
         const std::string_view kind = local(e.name());
@@ -307,7 +328,7 @@ private:
         }
         if (kind == "Curve") {
             const std::string_view type = trim(e.attribute("crvType").value());
-            if (e.attribute("crvType") && type != "arc")
+            if (e.attribute("crvType") && type != "arc" && type != "chord")
                 return unplaced(e, number, "Curve of crvType " + shown(type));
         }
 
@@ -326,18 +347,14 @@ private:
             return refuse(e, number, *why);
         const std::optional<double> given = std::get<std::optional<double>>(written_length);
 
-        if (kind == "Line") {
-            out.kind = ElementKind::line;
-            if (!out.written_end)
-                return refuse(e, number, "no End");
-            const double dy = out.written_end->y - out.start.y, dx = out.written_end->x - out.start.x;
-            if (!std::isfinite(std::hypot(dy, dx)))
-                return refuse(e, number, "Start and End are too far apart");
-            out.length = given ? *given : std::hypot(dy, dx);
-            if (dy == 0 && dx == 0 && out.length > 0)
-                return refuse(e, number, "End is its Start, so it has no direction");
-            out.direction = std::atan2(dy, dx);
-            return out;
+        if (kind == "Line")
+            return line(e, number, out, given, "");
+        if (kind == "Curve" && e.attribute("radius")) {
+            const auto k = curvature(e, "radius", 1);
+            if (const std::string* why = std::get_if<std::string>(&k))
+                return refuse(e, number, *why);
+            if (std::get<double>(k) == 0)
+                return line(e, number, out, given, "radius " + shown(trim(e.attribute("radius").value())));
         }
 
         const auto sense = rotation(e);
@@ -357,15 +374,9 @@ private:
                 return refuse(e, number, "Start and Center are too far apart");
             if (!(from_points > 0))
                 return refuse(e, number, "Center is its Start");
-            double radius = from_points;
-            if (e.attribute("radius")) {
-                const auto k = curvature(e, "radius", 1);
-                if (const std::string* why = std::get_if<std::string>(&k))
-                    return refuse(e, number, *why);
-                if (std::get<double>(k) == 0)
-                    return refuse(e, number, "radius INF: a Curve has a finite radius");
-                radius = 1 / std::get<double>(k);
-            }
+            if (!e.attribute("radius") && from_points >= straight_radius)
+                return line(e, number, out, given, "radius |Start - Center|");
+            const double radius = e.attribute("radius") ? 1 / std::get<double>(curvature(e, "radius", 1)) : from_points;
             out.k0 = out.k1 = rot / radius;
             // The tangent: Center -> Start turned a right angle in the sense of rot.
             out.direction = std::atan2(rot * rx, -rot * ry);

@@ -13,13 +13,27 @@
 // child that isn't geometry is passed over.
 //
 //   Line    from Start towards End; length, else |End - Start|.
-//   Curve   crvType arc or absent; at right angles to Center -> Start in
-//           the sense of rot (cw right, ccw left); radius, else
+//   Curve   crvType arc, chord or absent; at right angles to Center -> Start
+//           in the sense of rot (cw right, ccw left); radius, else
 //           |Start - Center|; length, else radius times the angle swept from
 //           Start to End in that sense, in (0, 2 pi).
 //   Spiral  spiType clothoid or absent; from Start towards PI; curvature
-//           from 1/radiusStart to 1/radiusEnd (INF straight; cw negative)
-//           over length.
+//           from 1/radiusStart to 1/radiusEnd (straight_radius and more, INF
+//           among them, straight; cw negative) over length.
+//
+// crvType chord: the schema (LandXML-1.2.xsd, element Curve, attribute
+// crvType of the enumeration curveType: arc, chord) gives it no geometry of
+// its own; Curve's documentation says only that |Start - Center| is the
+// radius and that the arc runs from Start to End in the sense of rot, and
+// length is a plain number beside chord (the long chord). The chord
+// definition of a degree of curve (a 100 ft chord subtends D, R = 50 /
+// sin(D/2)) ties D to the radius, which the file writes anyway, so a chord
+// curve is read as an arc: the same circle, its length and its stations
+// along the arc. A length measured along 100 ft chords instead shows as a
+// misfit at its End.
+// A Curve of a radius of straight_radius or more (written, or from Start
+// and Center) is a line from Start towards End of its length, else
+// |End - Start|; Center and rot are not read.
 // Directions come from the points, never from dir attributes. A point may
 // name a <CgPoint> of the file's <CgPoints> (pntRef) instead of giving it.
 // The file's End of each element is kept for the checking report.
@@ -78,6 +92,10 @@ struct LandXmlRead {
 };
 
 inline constexpr std::size_t landxml_limit = std::size_t{512} << 20;
+
+// A radius of this magnitude or more, in the file's unit, is straight: the
+// stand-in for infinity a program writes (5.8979433558474924E+300, say).
+inline constexpr double straight_radius = 1e12;
 
 // limit: the largest file read; tests make it small.
 LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name,

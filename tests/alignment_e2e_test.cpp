@@ -638,8 +638,37 @@ std::string equation_file(const std::string& equations)
                                     "</Alignment>\n");
 }
 
-// What real files write: a staBack left out or NaN, stations that run backwards.
+// In feet: a line, a chord-definition curve (its circle, its length along
+// the arc), a curve of radius 1e300 (a line) and a spiral from a program's
+// infinity.
+const std::string curves_in_feet =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+    "<Units><Imperial linearUnit=\"foot\" areaUnit=\"squareFoot\"/></Units>\n<Alignments>\n"
+    "<Alignment name=\"Real\" staStart=\"0\">\n<CoordGeom>\n"
+    "<Line><Start>0 0</Start><End>0 100</End></Line>\n"
+    "<Curve crvType=\"chord\" rot=\"ccw\" radius=\"100\"><Start>0 100</Start><Center>100 100</Center>"
+    "<End>100 200</End></Curve>\n"
+    "<Curve rot=\"cw\" radius=\"1e300\" length=\"50\"><Start>100 200</Start><Center>0 0</Center>"
+    "<End>150 200</End></Curve>\n"
+    "<Spiral rot=\"ccw\" radiusStart=\"5.8979433558474924E+300\" radiusEnd=\"400\" length=\"40\">"
+    "<Start>150 200</Start><PI>160 200</PI></Spiral>\n"
+    "</CoordGeom>\n</Alignment>\n</Alignments>\n</LandXML>\n";
+
+// What real files write: a staBack left out or NaN, stations that run
+// backwards, chord-definition curves, radii that stand for infinity.
 INSTANTIATE_TEST_SUITE_P(RealFiles, Runs, testing::Values(
+    RunCase{"chord_curve_and_huge_radii", curves_in_feet, "", {"--elements", "road.xml"},
+            "alignment,element,kind,station,length,radius_start,radius_end,start_y,start_x,end_y,end_x,misfit,gap\n"
+            "Real,1,line,0.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.000\n"
+            "Real,2,arc,100.000,157.080,100.000,100.000,0.000,100.000,100.000,200.000,0.000,0.000\n"
+            "Real,3,line,257.080,50.000,,,100.000,200.000,150.000,200.000,0.000,0.000\n"
+            "Real,4,clothoid,307.080,40.000,,400.000,150.000,200.000,189.990,199.333,,\n",
+            "", 0},
+    RunCase{"on_a_chord_curve_and_a_straight_one", curves_in_feet, "Q 50 150\nP 120 205\n", yard_run,
+            header + "Q,50,150,178.540,29.289,29.289,170.711,1,answer,Real,2\n"
+                     "P,120,205,277.080,-5.000,120.000,200.000,1,answer,Real,3\n",
+            "", 0},
     RunCase{"equation_without_staBack",
             equation_file("<StaEquation staInternal=\"1050\" staAhead=\"2000\"/>\n"), "before -1 40\nahead 2 60.25\n",
             yard_run,

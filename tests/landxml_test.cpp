@@ -222,6 +222,76 @@ TEST(LandXml, CurveFromItsPoints)
     }
 }
 
+// A chord-definition curve is its circle, as an arc is: the same element,
+// its length along the arc, from the points too.
+TEST(LandXml, ChordCurveIsItsCircle)
+{
+    const char* lengths[] = {"", " length=\"78.539816339744831\""};
+    for (const char* length : lengths) {
+        const auto curve = [&](const char* type) {
+            return std::string("<Curve crvType=\"") + type + "\" rot=\"ccw\" radius=\"100\"" + length
+                + "><Start>0 100</Start><Center>0 0</Center><End>70.710678118654752 70.710678118654752</End></Curve>";
+        };
+        const LandXmlRead chord = read(document("", "x", alignment("", "c", curve("chord"))));
+        const LandXmlRead arc = read(document("", "x", alignment("", "c", curve("arc"))));
+        ASSERT_EQ(chord.error, "") << length;
+        ASSERT_EQ(arc.error, "") << length;
+        const Element& c = chord.model.alignments[0].elements[0];
+        const Element& a = arc.model.alignments[0].elements[0];
+        EXPECT_EQ(c.kind, ElementKind::arc);
+        EXPECT_EQ(c.k0, a.k0);
+        EXPECT_EQ(c.direction, a.direction);
+        EXPECT_EQ(c.length, a.length);
+        EXPECT_NEAR(c.length, 25 * M_PI, 1e-12) << length;  // the chord is 76.537
+        EXPECT_LT(*check_alignment(chord.model.alignments[0])[0].misfit, 1e-9) << length;
+    }
+}
+
+// A radius of 1e12 or more, in either sign, is straight: a spiral's end has
+// no curvature, a curve is a line from Start to End of its length.
+TEST(LandXml, HugeRadiiAreStraight)
+{
+    struct Case {
+        const char* name;
+        std::string element;
+        ElementKind kind;
+        double k0, k1, length, direction;
+    };
+    const std::string points = "<Start>0 0</Start><PI>0 10</PI>";
+    const Case cases[] = {
+        {"a program's infinity", "<Spiral rot=\"cw\" radiusStart=\"5.8979433558474924E+300\" radiusEnd=\"400\" "
+                                 "length=\"40\">" + points + "</Spiral>",
+         ElementKind::clothoid, 0, -1 / 400.0, 40, 0},
+        {"exactly 1e12, negative", "<Spiral rot=\"ccw\" radiusStart=\"400\" radiusEnd=\"-1e12\" length=\"40\">"
+                                   + points + "</Spiral>",
+         ElementKind::clothoid, 1 / 400.0, 0, 40, 0},
+        {"just short of it", "<Spiral rot=\"ccw\" radiusStart=\"999999999999\" radiusEnd=\"400\" length=\"40\">"
+                             + points + "</Spiral>",
+         ElementKind::clothoid, 1 / 999999999999.0, 1 / 400.0, 40, 0},
+        {"a curve of its length", "<Curve rot=\"cw\" radius=\"1e300\" length=\"50.5\"><Start>0 0</Start>"
+                                  "<Center>3 4</Center><End>50 0</End></Curve>",
+         ElementKind::line, 0, 0, 50.5, M_PI / 2},
+        {"a curve of INF from its points", "<Curve rot=\"ccw\" radius=\"INF\"><Start>0 0</Start><End>50 0</End></Curve>",
+         ElementKind::line, 0, 0, 50, M_PI / 2},
+        {"a curve of a centre 1e12 away", "<Curve rot=\"ccw\"><Start>0 0</Start><Center>0 1e12</Center>"
+                                          "<End>50 0</End></Curve>",
+         ElementKind::line, 0, 0, 50, M_PI / 2},
+    };
+    for (const Case& c : cases) {
+        const LandXmlRead r = read(document("", "x", alignment("", "s", c.element)));
+        ASSERT_EQ(r.error, "") << c.name;
+        const Element& e = r.model.alignments[0].elements[0];
+        EXPECT_EQ(e.kind, c.kind) << c.name;
+        EXPECT_EQ(e.k0, c.k0) << c.name;
+        EXPECT_EQ(e.k1, c.k1) << c.name;
+        EXPECT_EQ(e.length, c.length) << c.name;
+        EXPECT_EQ(e.direction, c.direction) << c.name;
+        const ElementCheck check = check_alignment(r.model.alignments[0])[0];
+        EXPECT_EQ(check.radius_start.has_value(), c.k0 != 0) << c.name;
+        EXPECT_EQ(check.radius_end.has_value(), c.k1 != 0) << c.name;
+    }
+}
+
 TEST(LandXml, StationEquations)
 {
     const std::string eqs = "<StaEquation staInternal=\"1050\" staBack=\"1050\" staAhead=\"2000\"/>"
@@ -341,8 +411,11 @@ TEST(LandXml, Refusals)
     const Case cases[] = {
         {"a cubic spiral", line + spiral(ok + " spiType=\"cubic\"", points),
          head + "(line 8) is a Spiral of spiType cubic, which this tool can't place"},
-        {"a chord curve", line + "<Curve crvType=\"chord\"/>",
-         head + "(line 8) is a Curve of crvType chord, which this tool can't place"},
+        {"another curve", line + "<Curve crvType=\"parabola\"/>",
+         head + "(line 8) is a Curve of crvType parabola, which this tool can't place"},
+        {"a straight curve without End", line + "<Curve rot=\"cw\" radius=\"1e300\" length=\"5\"><Start>0 10</Start>"
+                                               "<Center>0 0</Center></Curve>",
+         head + "(Curve, line 8): no End (its radius 1e300 is straight: a line from Start to End)"},
         {"another element", line + "<Chain/>", head + "(line 8) is a Chain, which this tool can't place"},
         {"no length", line + spiral(" rot=\"ccw\" radiusStart=\"INF\" radiusEnd=\"100\"", points),
          head + "(Spiral, line 8): no length"},
