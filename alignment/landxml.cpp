@@ -1,6 +1,7 @@
 #include "alignment/landxml.h"
 
 #include "alignment/bounds.h"
+#include "alignment/stations.h"
 
 #include "files/output.h"
 #include "geometry/geometry.h"
@@ -149,8 +150,9 @@ struct Refusal {
 
 class Reader {
 public:
-    Reader(std::string_view bytes, std::string_view file, bool byte_lines, const pugi::xml_node& root)
-        : bytes_(bytes), file_(file), byte_lines_(byte_lines)
+    Reader(std::string_view bytes, std::string_view file, bool byte_lines, const pugi::xml_node& root,
+           StationsFrom from)
+        : bytes_(bytes), file_(file), byte_lines_(byte_lines), from_(from)
     {
         // The named points a Start, End, Center or PI may refer to
         // (pntRef), from every <CgPoints> of the file; the first of a name
@@ -184,6 +186,7 @@ public:
             a.start_station = *v;
         }
         int number = 0;
+        std::vector<pugi::xml_node> nodes;  // of the elements, for messages
         for (const pugi::xml_node geom : node.children()) {
             if (!is(geom, "CoordGeom"))
                 continue;
@@ -197,6 +200,7 @@ public:
                 if (const std::optional<std::string> why = element_bounds(std::get<Element>(read)))
                     return refuse(e, number, *why);
                 a.elements.push_back(std::get<Element>(read));
+                nodes.push_back(e);
             }
         }
         finish_stations(a);
@@ -205,6 +209,8 @@ public:
             return Refusal{label_ + ": its stations run past the largest number"};
         if (std::optional<Refusal> r = equations(node, a))
             return *r;
+        if (std::optional<Refusal> r = element_stations(nodes, a))
+            return *r;
         return a;
     }
 
@@ -212,6 +218,7 @@ private:
     std::string_view bytes_;
     std::string_view file_;
     bool byte_lines_;
+    StationsFrom from_;
     std::string label_;
     std::map<std::string, pugi::xml_node> points_;
 
@@ -321,6 +328,16 @@ private:
         out.number = number;
         if (kind != "Line" && kind != "Curve" && kind != "Spiral")
             return unplaced(e, number, shown(kind));
+        if (const pugi::xml_attribute written = e.attribute("staStart"); written && from_ == StationsFrom::elements) {
+            // Empty or NaN: no station written.
+            const std::string_view text = trim(written.value());
+            if (!unwritten(text)) {
+                const std::optional<double> v = finite(text);
+                if (!v)
+                    return refuse(e, number, "staStart \"" + shown(written.value()) + "\" is not a number");
+                out.written_station = *v;
+            }
+        }
         if (kind == "Spiral") {
             const std::string_view type = trim(e.attribute("spiType").value());
             if (e.attribute("spiType") && type != "clothoid")
@@ -494,12 +511,42 @@ private:
         }
         return std::nullopt;
     }
+
+    // Each element's written staStart against the station the run writes
+    // there, after the equations so far: more than station_rounding apart,
+    // an equation at its start.
+    std::optional<Refusal> element_stations(const std::vector<pugi::xml_node>& nodes, Alignment& a) const
+    {
+        auto& q = a.equations;
+        for (std::size_t i = 0; i < a.elements.size(); ++i) {
+            const Element& e = a.elements[i];
+            if (!e.written_station)
+                continue;
+            const double written = *e.written_station;
+            if (i > 0) {
+                const Element& before = a.elements[i - 1];
+                if (before.written_station && before.length > 0 && written < *before.written_station)
+                    return refuse(nodes[i], e.number,
+                                  "staStart " + shown(trim(nodes[i].attribute("staStart").value()))
+                                      + " lies before the previous element's "
+                                      + shown(trim(nodes[i - 1].attribute("staStart").value()))
+                                      + ": stations that run backwards, which this tool doesn't take");
+            }
+            const double run = written_station(a, e.station);
+            if (!(std::fabs(written - run) > station_rounding))
+                continue;
+            const auto after = std::upper_bound(q.begin(), q.end(), e.station,
+                                                [](double s, const StationEquation& x) { return s < x.internal; });
+            q.insert(after, StationEquation{e.station, run, written});
+        }
+        return std::nullopt;
+    }
 };
 
 }  // namespace
 
 LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
-                               std::optional<std::string_view> name)
+                               std::optional<std::string_view> name, StationsFrom from)
 {
     LandXmlRead out;
     const std::string label(file);
@@ -523,7 +570,7 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
             if (const pugi::xml_node u = child(units, system))
                 out.model.unit = u.attribute("linearUnit").value();
     }
-    Reader reader(bytes, file, byte_lines, root);
+    Reader reader(bytes, file, byte_lines, root, from);
     std::size_t order = 0;
     bool any = false;
     for (const pugi::xml_node group : root.children()) {
@@ -564,7 +611,8 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
     return out;
 }
 
-LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name, std::size_t limit)
+LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name, StationsFrom from,
+                         std::size_t limit)
 {
     errno = 0;
     std::FILE* f = open_file(file, Access::read);
@@ -612,7 +660,7 @@ LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> n
     if (more)
         return too_large();
     bytes.resize(have);
-    return read_landxml_bytes(bytes, file.narrow, name);
+    return read_landxml_bytes(bytes, file.narrow, name, from);
 }
 
 }  // namespace foot

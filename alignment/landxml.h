@@ -46,6 +46,17 @@
 // staBack: where the stations written so far, in the file's order, reach it.
 // staIncrement decreasing (the stations after it run backwards) is refused.
 //
+// An element's own staStart (Line, Curve, Spiral), with StationsFrom
+// elements, is the station written at its start. It is compared with the
+// station the run writes there, after the file's equations and those of the
+// joints before: more than station_rounding apart, it is an equation at that
+// joint (back the run's station, ahead the element's); nearer, it is the
+// rounding of the written value and changes nothing. At the first element
+// this is an equation at the start: the alignment's written start becomes
+// the element's. Empty or NaN, it isn't written; a staStart before the
+// previous element's (stations that run backwards) is refused. With
+// StationsFrom running every element's staStart is passed over.
+//
 // With a name, only the first alignment of that name is read (and a warning
 // says so when there are more); without, every one. A file that can't be opened or read is "cannot open NAME: reason" (or
 // cannot read), as every run says it.
@@ -93,15 +104,23 @@ struct LandXmlRead {
 
 inline constexpr std::size_t landxml_limit = std::size_t{512} << 20;
 
+// A written staStart this close to the run's station there, in the file's
+// unit (1 mm in metres), is the rounding of the written value.
+inline constexpr double station_rounding = 0.001;
+
 // A radius of this magnitude or more, in the file's unit, is straight: the
 // stand-in for infinity a program writes (5.8979433558474924E+300, say).
 inline constexpr double straight_radius = 1e12;
 
+// Where the written stations come from: the elements' own staStart where
+// they write one, or the running stations alone (staStart ignored).
+enum class StationsFrom { elements, running };
+
 // limit: the largest file read; tests make it small.
 LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name,
-                         std::size_t limit = landxml_limit);
+                         StationsFrom from = StationsFrom::elements, std::size_t limit = landxml_limit);
 
 LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
-                               std::optional<std::string_view> name);
+                               std::optional<std::string_view> name, StationsFrom from = StationsFrom::elements);
 
 }  // namespace foot

@@ -48,7 +48,8 @@ int elements_run(const ElementsRunOptions& o, std::FILE* out, std::FILE* err, co
     const char d = style.delimiter;
     std::string text = o.excel_mark ? "\xEF\xBB\xBF" : "";
     add_header_words(text, style, {"alignment", "element", "kind", "station", "length", "radius_start",
-                                   "radius_end", "start_y", "start_x", "end_y", "end_x", "misfit", "gap"});
+                                   "radius_end", "start_y", "start_x", "end_y", "end_x", "misfit", "gap",
+                                   "written_station"});
     const auto maybe = [&](const std::optional<double>& v) {
         text.push_back(d);
         if (v)
@@ -73,6 +74,7 @@ int elements_run(const ElementsRunOptions& o, std::FILE* out, std::FILE* err, co
             }
             maybe(c.misfit);
             maybe(c.gap);
+            maybe(c.written_station);
             end_row(text, style);
         }
 

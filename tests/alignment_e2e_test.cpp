@@ -388,7 +388,7 @@ TEST_P(Roads, ElementsAsLaid)
         const auto& row = rows[i];
         const Element& e = r.elements[i];
         const std::string at = "element " + std::to_string(e.number);
-        ASSERT_EQ(row.size(), 13u) << at;
+        ASSERT_EQ(row.size(), 14u) << at;
         EXPECT_EQ(row[0], r.name);
         EXPECT_EQ(row[1], std::to_string(e.number));
         EXPECT_EQ(row[2], kinds[static_cast<int>(e.kind)]) << at;
@@ -412,6 +412,7 @@ TEST_P(Roads, ElementsAsLaid)
         } else {
             EXPECT_EQ(row[12], "") << at;  // no gap after the last
         }
+        EXPECT_EQ(row[13], "") << at;  // no staStart of its own
     }
 }
 
@@ -593,32 +594,33 @@ INSTANTIATE_TEST_SUITE_P(Tracks, Runs, testing::Values(
     name_of);
 
 const std::string elements_header =
-    "alignment,element,kind,station,length,radius_start,radius_end,start_y,start_x,end_y,end_x,misfit,gap\n";
+    "alignment,element,kind,station,length,radius_start,radius_end,start_y,start_x,end_y,end_x,misfit,gap,"
+    "written_station\n";
 
 INSTANTIATE_TEST_SUITE_P(Elements, Runs, testing::Values(
     RunCase{"yard", yard, "", {"--elements", "road.xml"},
-            elements_header + "Yard,1,line,0.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.000\n"
-                              "Yard,2,line,100.000,100.000,,,0.000,100.000,100.000,100.000,0.000,0.000\n"
-                              "Yard,3,arc,200.000,31.416,20.000,20.000,100.000,100.000,120.000,80.000,0.000,3.000\n"
-                              "Yard,4,line,231.416,100.000,,,120.000,77.000,120.000,-23.000,0.000,\n",
+            elements_header + "Yard,1,line,0.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.000,\n"
+                              "Yard,2,line,100.000,100.000,,,0.000,100.000,100.000,100.000,0.000,0.000,\n"
+                              "Yard,3,arc,200.000,31.416,20.000,20.000,100.000,100.000,120.000,80.000,0.000,3.000,\n"
+                              "Yard,4,line,231.416,100.000,,,120.000,77.000,120.000,-23.000,0.000,,\n",
             "", 0},
     RunCase{"misfit_and_gap", missing_ends, "", {"--elements", "road.xml"},
-            elements_header + "Spur,1,line,10.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.001\n"
-                              "Spur,2,line,110.000,100.000,,,0.001,100.000,0.001,200.000,0.000,\n"
-                              "Loop,1,arc,0.000,157.080,-100.000,-100.000,0.000,0.000,-100.000,100.000,0.000,0.000\n"
-                              "Loop,2,clothoid,157.080,20.000,-100.000,,-100.000,100.000,-119.947,98.668,,\n",
+            elements_header + "Spur,1,line,10.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.001,\n"
+                              "Spur,2,line,110.000,100.000,,,0.001,100.000,0.001,200.000,0.000,,\n"
+                              "Loop,1,arc,0.000,157.080,-100.000,-100.000,0.000,0.000,-100.000,100.000,0.000,0.000,\n"
+                              "Loop,2,clothoid,157.080,20.000,-100.000,,-100.000,100.000,-119.947,98.668,,,\n",
             "", 0},
     // 100.0004 - 100 as the doubles have it.
     RunCase{"misfit_exact", missing_ends, "", {"--elements", "--exact", "--name", "Spur", "road.xml"},
-            elements_header + "Spur,1,line,10,100,,,0,0,0,100,0.00039999999999906777,0.001\n"
-                              "Spur,2,line,110,100,,,0.001,100,0.001,200,0,\n",
+            elements_header + "Spur,1,line,10,100,,,0,0,0,100,0.00039999999999906777,0.001,\n"
+                              "Spur,2,line,110,100,,,0.001,100,0.001,200,0,,\n",
             "", 0},
     RunCase{"semicolons_decimal_commas_excel", yard, "", {"--elements", "--delimiter", ";", "--decimal-comma",
                                                          "--excel", "--no-header", "--name", "Yard", "road.xml"},
-            "\xEF\xBB\xBFYard;1;line;0,000;100,000;;;0,000;0,000;0,000;100,000;0,000;0,000\r\n"
-            "Yard;2;line;100,000;100,000;;;0,000;100,000;100,000;100,000;0,000;0,000\r\n"
-            "Yard;3;arc;200,000;31,416;20,000;20,000;100,000;100,000;120,000;80,000;0,000;3,000\r\n"
-            "Yard;4;line;231,416;100,000;;;120,000;77,000;120,000;-23,000;0,000;\r\n",
+            "\xEF\xBB\xBFYard;1;line;0,000;100,000;;;0,000;0,000;0,000;100,000;0,000;0,000;\r\n"
+            "Yard;2;line;100,000;100,000;;;0,000;100,000;100,000;100,000;0,000;0,000;\r\n"
+            "Yard;3;arc;200,000;31,416;20,000;20,000;100,000;100,000;120,000;80,000;0,000;3,000;\r\n"
+            "Yard;4;line;231,416;100,000;;;120,000;77,000;120,000;-23,000;0,000;;\r\n",
             "", 0},
     RunCase{"not_over_the_file", yard, "", {"--elements", "road.xml", "-o", "road.xml"}, "",
             "clothoid-foot: -o road.xml is the alignment file road.xml\n", 1},
@@ -655,15 +657,46 @@ const std::string curves_in_feet =
     "<Start>150 200</Start><PI>160 200</PI></Spiral>\n"
     "</CoordGeom>\n</Alignment>\n</Alignments>\n</LandXML>\n";
 
+// A yard track that writes the main line's stations in its elements' own
+// staStart, from 12000 on: 0.4 mm off at the second joint (rounding), 10 m
+// ahead at the third (an equation).
+const std::string yard_track = landxml_files::landxml(
+    "<Alignment name=\"Track 7\" staStart=\"0\">\n<CoordGeom>\n"
+    "<Line staStart=\"12000\"><Start>0 0</Start><End>0 100</End></Line>\n"
+    "<Line staStart=\"12100.0004\"><Start>0 100</Start><End>0 200</End></Line>\n"
+    "<Line staStart=\"12210\"><Start>0 200</Start><End>0 300</End></Line>\n"
+    "</CoordGeom>\n</Alignment>\n");
+
+const std::string yard_track_points = "a 2 50\nb -3 150\nc 1 250\n";
+
 // What real files write: a staBack left out or NaN, stations that run
-// backwards, chord-definition curves, radii that stand for infinity.
+// backwards, elements' own stations, chord-definition curves, radii that
+// stand for infinity.
 INSTANTIATE_TEST_SUITE_P(RealFiles, Runs, testing::Values(
+    RunCase{"elements_write_their_stations", yard_track, "", {"--elements", "--exact", "road.xml"},
+            elements_header + "Track 7,1,line,12000,100,,,0,0,0,100,0,0,12000\n"
+                              "Track 7,2,line,12100,100,,,0,100,0,200,0,0,12100.0004\n"
+                              "Track 7,3,line,12210,100,,,0,200,0,300,0,,12210\n",
+            "", 0},
+    RunCase{"stations_of_the_elements", yard_track, yard_track_points, yard_run,
+            header + "a,2,50,12050.000,2.000,0.000,50.000,1,answer,Track 7,1\n"
+                     "b,-3,150,12150.000,-3.000,0.000,150.000,1,answer,Track 7,2\n"
+                     "c,1,250,12260.000,1.000,0.000,250.000,1,answer,Track 7,3\n",
+            "", 0},
+    // The alignment's own start, 0, is written nowhere: 12000 replaced it.
+    RunCase{"set_out_on_the_elements_stations", yard_track, "p 12050 0\nq 12205 1\nr 12250 -2\ns 0 0\n",
+            {"--points", "--alignment", "road.xml", "s.txt"},
+            "name,station,offset,y,x,direction,radius,status,element\n"
+            "p,12050,0,0.000,50.000,90.000,,point,1\n"
+            "q,12205,1,,,,,no-station,\n"
+            "r,12250,-2,-2.000,240.000,90.000,,point,3\n"
+            "s,0,0,,,,,before-start,\n",
+            "", 0},
     RunCase{"chord_curve_and_huge_radii", curves_in_feet, "", {"--elements", "road.xml"},
-            "alignment,element,kind,station,length,radius_start,radius_end,start_y,start_x,end_y,end_x,misfit,gap\n"
-            "Real,1,line,0.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.000\n"
-            "Real,2,arc,100.000,157.080,100.000,100.000,0.000,100.000,100.000,200.000,0.000,0.000\n"
-            "Real,3,line,257.080,50.000,,,100.000,200.000,150.000,200.000,0.000,0.000\n"
-            "Real,4,clothoid,307.080,40.000,,400.000,150.000,200.000,189.990,199.333,,\n",
+            elements_header + "Real,1,line,0.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.000,\n"
+                              "Real,2,arc,100.000,157.080,100.000,100.000,0.000,100.000,100.000,200.000,0.000,0.000,\n"
+                              "Real,3,line,257.080,50.000,,,100.000,200.000,150.000,200.000,0.000,0.000,\n"
+                              "Real,4,clothoid,307.080,40.000,,400.000,150.000,200.000,189.990,199.333,,,\n",
             "", 0},
     RunCase{"on_a_chord_curve_and_a_straight_one", curves_in_feet, "Q 50 150\nP 120 205\n", yard_run,
             header + "Q,50,150,178.540,29.289,29.289,170.711,1,answer,Real,2\n"

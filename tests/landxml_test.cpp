@@ -358,6 +358,92 @@ TEST(LandXml, StationEquationRefusals)
     }
 }
 
+// Lines of 100 m east from (0, 0), each with the staStart attribute given
+// ("" for none), in an alignment of staStart 0.
+std::string lines_with_stations(const std::vector<std::string>& stations, const std::string& equations = "")
+{
+    std::string geometry;
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        const std::string x0 = std::to_string(100 * i), x1 = std::to_string(100 * (i + 1));
+        geometry += "<Line" + (stations[i].empty() ? "" : " staStart=\"" + stations[i] + "\"") + "><Start>0 " + x0
+            + "</Start><End>0 " + x1 + "</End></Line>\n";
+    }
+    return document("", "x", alignment("", "yard", "\n" + geometry, equations, " staStart=\"0\""));
+}
+
+// The elements' own staStart are the written stations: a jump of more than
+// 1 mm at a joint (or at the start) is an equation there, less is rounding.
+TEST(LandXml, ElementStationsAreWritten)
+{
+    // The main line's stations from 5000 on, 0.4 mm off at the second
+    // joint, 10 m ahead at the third; the fourth writes none, the fifth NaN.
+    const std::string xml = lines_with_stations({"5000", "5100.0004", "5210", "", "NaN"});
+    const LandXmlRead r = read(xml);
+    ASSERT_EQ(r.error, "");
+    const Alignment& a = r.model.alignments[0];
+    ASSERT_EQ(a.equations.size(), 2u);
+    EXPECT_EQ(a.equations[0].internal, 0);
+    EXPECT_EQ(a.equations[0].back, 0);
+    EXPECT_EQ(a.equations[0].ahead, 5000);
+    EXPECT_EQ(a.equations[1].internal, 200);
+    EXPECT_EQ(a.equations[1].back, 5200);
+    EXPECT_EQ(a.equations[1].ahead, 5210);
+    const double want[] = {5000, 5100, 5210, 5310, 5410};
+    const std::vector<ElementCheck> checks = check_alignment(a);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(checks[i].station, want[i]) << i;
+    EXPECT_EQ(checks[1].written_station, 5100.0004);
+    EXPECT_FALSE(checks[3].written_station.has_value());
+    EXPECT_FALSE(checks[4].written_station.has_value());
+    // The alignment's staStart 0 is written nowhere now; 5000 is its start.
+    EXPECT_EQ(internal_station(a, 0).occurrence, Occurrence::none);
+    EXPECT_EQ(internal_station(a, 5000).internal, 0);
+    EXPECT_EQ(internal_station(a, 5000).occurrence, Occurrence::once);
+    EXPECT_EQ(internal_station(a, 5205).occurrence, Occurrence::none);  // jumped over
+
+    // The running stations ignore them.
+    const LandXmlRead running = read_landxml_bytes(xml, "road.xml", std::nullopt, StationsFrom::running);
+    ASSERT_EQ(running.error, "");
+    EXPECT_TRUE(running.model.alignments[0].equations.empty());
+    EXPECT_FALSE(check_alignment(running.model.alignments[0])[1].written_station.has_value());
+    EXPECT_EQ(check_alignment(running.model.alignments[0])[2].station, 200);
+}
+
+// Stations the file's equations already write make no equation of their own.
+TEST(LandXml, ElementStationsAfterTheEquations)
+{
+    const LandXmlRead r = read(lines_with_stations({"0", "100", "1200", "1300.0009"},
+                                                   "<StaEquation staInternal=\"150\" staAhead=\"1150\"/>"));
+    ASSERT_EQ(r.error, "");
+    const Alignment& a = r.model.alignments[0];
+    ASSERT_EQ(a.equations.size(), 1u);
+    EXPECT_EQ(written_station(a, 350), 1350);
+}
+
+TEST(LandXml, ElementStationRefusals)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> stations;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"not a number", {"0", "1+00"}, "road.xml: alignment yard: element 2 (Line, line 9): staStart \"1+00\" is not a number"},
+        {"running backwards", {"1000", "900"},
+         "road.xml: alignment yard: element 2 (Line, line 9): staStart 900 lies before the previous element's 1000: "
+         "stations that run backwards, which this tool doesn't take"},
+    };
+    for (const Case& c : cases) {
+        const LandXmlRead r = read(lines_with_stations(c.stations));
+        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_TRUE(r.model.alignments.empty()) << c.name;
+        EXPECT_EQ(read_landxml_bytes(lines_with_stations(c.stations), "road.xml", std::nullopt, StationsFrom::running)
+                      .error,
+                  "")
+            << c.name;
+    }
+}
+
 TEST(LandXml, SelectionByName)
 {
     const std::string good = alignment("", "good", "<Line><Start>0 0</Start><End>0 10</End></Line>");
@@ -565,7 +651,7 @@ TEST(LandXml, ReadUpToTheLimit)
                 std::fwrite(bytes.data(), 1, bytes.size(), f);
                 std::fclose(f);
             }
-            const LandXmlRead r = read_landxml(FileName{path.c_str()}, std::nullopt, limit);
+            const LandXmlRead r = read_landxml(FileName{path.c_str()}, std::nullopt, StationsFrom::elements, limit);
             if (writer.joinable())
                 writer.join();
             if (size <= limit) {
