@@ -24,6 +24,7 @@
 //   otherwise                                  point_run
 #pragma once
 
+#include "alignment/landxml.h"
 #include "files/subjects.h"
 #include "runs/rows.h"
 
@@ -56,6 +57,8 @@ struct Options {
     double scale = 1000;
     double max_offset = 1000;
     bool max_offset_given = false;
+    StationsFrom stations_from = StationsFrom::elements;  // the alignment runs'
+    bool stations_from_given = false;
     // Setting out's.
     double every = 0;  // 0: none
     std::vector<double> offsets;

@@ -81,6 +81,7 @@ int alignment_stations(const CommandLine& command, const Options& options, const
     o.alignment_file = file_name(command, options.alignment);
     o.name = text_of(command, options.name);
     o.max_offset = options.max_offset;
+    o.stations_from = options.stations_from;
     o.subjects = file_name(command, at.empty() ? 0 : at[0]);
     o.output = file_name(command, options.output);
     o.svg = file_name(command, options.svg);
@@ -108,6 +109,7 @@ int points(const CommandLine& command, const Options& options, const Streams& io
     if (on_alignment) {
         o.alignment_file = file_name(command, options.alignment);
         o.name = text_of(command, options.name);
+        o.stations_from = options.stations_from;
     } else {
         o.point_file = file_name(command, positional(0));
         o.parameter = at.size() > 1 ? command.argv[at[1]] : nullptr;
@@ -138,6 +140,7 @@ int elements(const CommandLine& command, const Options& options, const Streams& 
     ElementsRunOptions o;
     o.file = file_name(command, at.empty() ? 0 : at[0]);
     o.name = text_of(command, options.name);
+    o.stations_from = options.stations_from;
     o.output = file_name(command, options.output);
     o.style = options.style;
     o.excel_mark = options.excel;

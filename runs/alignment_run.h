@@ -31,6 +31,7 @@
 // unit. The exit statuses are those of every run over many lines (runs/many.h).
 #pragma once
 
+#include "alignment/landxml.h"
 #include "files/open.h"
 #include "files/output.h"
 #include "files/subjects.h"
@@ -44,6 +45,7 @@ namespace foot {
 struct AlignmentRunOptions {
     FileName alignment_file{nullptr};
     const char* name = nullptr;  // the alignment, or null for every one
+    StationsFrom stations_from = StationsFrom::elements;
     double max_offset = 1000;
     FileName subjects{nullptr};  // null or "-": standard input
     FileName output{nullptr};

@@ -27,9 +27,10 @@ std::string pose_point_file(const FileName& point_file, const char* parameter, P
     return no_clothoid(posed, point_file.narrow);
 }
 
-std::string read_alignments(const FileName& file, const char* name, std::FILE* err, LandXmlRead& read)
+std::string read_alignments(const FileName& file, const char* name, StationsFrom from, std::FILE* err,
+                            LandXmlRead& read)
 {
-    read = read_landxml(file, name != nullptr ? std::optional<std::string_view>(name) : std::nullopt);
+    read = read_landxml(file, name != nullptr ? std::optional<std::string_view>(name) : std::nullopt, from);
     if (!read.error.empty())
         return read.error;
     if (!read.warning.empty()) {

@@ -3,9 +3,10 @@
 //
 //   pose_point_file   the point file's hp1 and hp2 with A, which must be a
 //                     number as a whole: empty, or the line that says why not
-//   read_alignments   the file's alignments (those of name, when given), a
-//                     warning on err when several have that name: empty, or
-//                     the line that says why the file can't be used
+//   read_alignments   the file's alignments (those of name, when given),
+//                     their stations as from says, a warning on err when
+//                     several have that name: empty, or the line that says
+//                     why the file can't be used
 #pragma once
 
 #include "alignment/landxml.h"
@@ -20,6 +21,7 @@ namespace foot {
 
 std::string pose_point_file(const FileName& point_file, const char* parameter, PointFile& points, Posed& posed);
 
-std::string read_alignments(const FileName& file, const char* name, std::FILE* err, LandXmlRead& read);
+std::string read_alignments(const FileName& file, const char* name, StationsFrom from, std::FILE* err,
+                            LandXmlRead& read);
 
 }  // namespace foot

@@ -11,11 +11,13 @@
 // where straight; station is written (after the station equations and the
 // elements' own stations); misfit is empty where the file gives no End, gap
 // for the last element; written_station is the element's own staStart as
-// the file writes it, empty where it writes none. Returns 0,
+// the file writes it, empty where it writes none or with --stations-from
+// running. Returns 0,
 // 1 when the file can't be read or is refused (one line on err), 255 when a
 // write failed.
 #pragma once
 
+#include "alignment/landxml.h"
 #include "files/open.h"
 #include "files/output.h"
 #include "runs/rows.h"
@@ -27,6 +29,7 @@ namespace foot {
 struct ElementsRunOptions {
     FileName file{nullptr};
     const char* name = nullptr;  // one alignment, or null for every one
+    StationsFrom stations_from = StationsFrom::elements;
     FileName output{nullptr};
     RowStyle style;
     bool excel_mark = false;

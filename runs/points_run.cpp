@@ -380,7 +380,7 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     Clothoid clothoid_of_picture{};
     double hpx = 0, hpy = 0;
     if (on_alignment) {
-        if (const std::string why = read_alignments(o.alignment_file, o.name, err, read); !why.empty())
+        if (const std::string why = read_alignments(o.alignment_file, o.name, o.stations_from, err, read); !why.empty())
             return refuse(err, why);
         if (read.model.alignments.size() != 1)
             return refuse(err, std::string("--points needs --name: ") + source_name + " has "

@@ -39,6 +39,7 @@
 // of every run over many lines.
 #pragma once
 
+#include "alignment/landxml.h"
 #include "files/open.h"
 #include "files/output.h"
 #include "files/subjects.h"
@@ -65,6 +66,7 @@ struct PointsRunOptions {
     // Or an alignment of a LandXML file.
     FileName alignment_file{nullptr};
     const char* name = nullptr;
+    StationsFrom stations_from = StationsFrom::elements;
 
     FileName input{nullptr};  // null or "-": standard input
     FileName output{nullptr};

@@ -692,6 +692,35 @@ INSTANTIATE_TEST_SUITE_P(RealFiles, Runs, testing::Values(
             "r,12250,-2,-2.000,240.000,90.000,,point,3\n"
             "s,0,0,,,,,before-start,\n",
             "", 0},
+    // --stations-from running: the running stations, as if no element wrote one.
+    RunCase{"elements_stations_ignored", yard_track, "", {"--elements", "--exact", "--stations-from=running", "road.xml"},
+            elements_header + "Track 7,1,line,0,100,,,0,0,0,100,0,0,\n"
+                              "Track 7,2,line,100,100,,,0,100,0,200,0,0,\n"
+                              "Track 7,3,line,200,100,,,0,200,0,300,0,,\n",
+            "", 0},
+    RunCase{"stations_running", yard_track, yard_track_points, with(yard_run, {"--stations-from", "running"}),
+            header + "a,2,50,50.000,2.000,0.000,50.000,1,answer,Track 7,1\n"
+                     "b,-3,150,150.000,-3.000,0.000,150.000,1,answer,Track 7,2\n"
+                     "c,1,250,250.000,1.000,0.000,250.000,1,answer,Track 7,3\n",
+            "", 0},
+    RunCase{"set_out_running", yard_track, "p 50 0\ns 0 0\n",
+            {"--points", "--stations-from", "running", "--alignment", "road.xml", "s.txt"},
+            "name,station,offset,y,x,direction,radius,status,element\n"
+            "p,50,0,0.000,50.000,90.000,,point,1\n"
+            "s,0,0,0.000,0.000,90.000,,point,1\n",
+            "", 0},
+    RunCase{"stations_from_elements_named", yard_track, "c 1 250\n", with(yard_run, {"--stations-from", "elements"}),
+            header + "c,1,250,12260.000,1.000,0.000,250.000,1,answer,Track 7,3\n", "", 0},
+    RunCase{"stations_from_what", yard_track, "c 1 250\n", with(yard_run, {"--stations-from", "rail"}), "",
+            "clothoid-foot: --stations-from needs elements or running, not rail\n", 1},
+    RunCase{"stations_from_without_alignment", yard_track, "c 1 250\n",
+            {"--stations", "--stations-from", "running", "c.txt", "100", "s.txt"}, "",
+            "clothoid-foot: --stations-from needs --alignment\n", 1},
+    RunCase{"stations_from_setting_out_a_clothoid", yard_track, "p 50 0\n",
+            {"--points", "--stations-from", "running", "c.txt", "100", "s.txt"}, "",
+            "clothoid-foot: --stations-from needs --alignment\n", 1},
+    RunCase{"stations_from_without_a_run", yard_track, "", {"--stations-from", "running", "c.txt", "100"}, "",
+            "clothoid-foot: --stations-from is an option of the stations run (--stations)\n", 1},
     RunCase{"chord_curve_and_huge_radii", curves_in_feet, "", {"--elements", "road.xml"},
             elements_header + "Real,1,line,0.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.000,\n"
                               "Real,2,arc,100.000,157.080,100.000,100.000,0.000,100.000,100.000,200.000,0.000,0.000,\n"
