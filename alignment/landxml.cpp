@@ -328,16 +328,6 @@ private:
         out.number = number;
         if (kind != "Line" && kind != "Curve" && kind != "Spiral")
             return unplaced(e, number, shown(kind));
-        if (const pugi::xml_attribute written = e.attribute("staStart"); written && from_ == StationsFrom::elements) {
-            // Empty or NaN: no station written.
-            const std::string_view text = trim(written.value());
-            if (!unwritten(text)) {
-                const std::optional<double> v = finite(text);
-                if (!v)
-                    return refuse(e, number, "staStart \"" + shown(written.value()) + "\" is not a number");
-                out.written_station = *v;
-            }
-        }
         if (kind == "Spiral") {
             const std::string_view type = trim(e.attribute("spiType").value());
             if (e.attribute("spiType") && type != "clothoid")
@@ -347,6 +337,16 @@ private:
             const std::string_view type = trim(e.attribute("crvType").value());
             if (e.attribute("crvType") && type != "arc" && type != "chord")
                 return unplaced(e, number, "Curve of crvType " + shown(type));
+        }
+        if (const pugi::xml_attribute written = e.attribute("staStart"); written && from_ == StationsFrom::elements) {
+            // Empty or NaN: no station written.
+            const std::string_view text = trim(written.value());
+            if (!unwritten(text)) {
+                const std::optional<double> v = finite(text);
+                if (!v)
+                    return refuse(e, number, "staStart \"" + shown(written.value()) + "\" is not a number");
+                out.written_station = *v;
+            }
         }
 
         const auto start = point(e, "Start");
