@@ -30,7 +30,8 @@ std::vector<ElementCheck> check_alignment(const Alignment& alignment)
         const double k_end = e.kind == ElementKind::clothoid ? e.k1 : k_start;
         ElementCheck c{e.number,         e.kind,         written_station(alignment, e.station),
                        e.length,         radius(k_start), radius(k_end),
-                       e.start,          ground_point(e, end), std::nullopt, std::nullopt};
+                       e.start,          ground_point(e, end), std::nullopt, std::nullopt,
+                       e.written_station};
         if (e.written_end) {
             const double dy = (e.written_end->y - e.start.y) - end.dy;
             const double dx = (e.written_end->x - e.start.x) - end.dx;

@@ -26,6 +26,7 @@ struct ElementCheck {
     GroundPoint start, end;
     std::optional<double> misfit;  // none when the file gives no End
     std::optional<double> gap;     // none for the last element
+    std::optional<double> written_station;  // the file's staStart, when read
 };
 
 std::vector<ElementCheck> check_alignment(const Alignment& alignment);

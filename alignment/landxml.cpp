@@ -1,6 +1,7 @@
 #include "alignment/landxml.h"
 
 #include "alignment/bounds.h"
+#include "alignment/stations.h"
 
 #include "files/output.h"
 #include "geometry/geometry.h"
@@ -80,6 +81,17 @@ std::optional<double> finite(std::string_view token)
     return v;
 }
 
+// An optional number the file leaves out: empty, or NaN (as from_chars
+// reads it: nan, NaN, -nan, ...).
+bool unwritten(std::string_view token)
+{
+    if (!token.empty() && (token.front() == '+' || token.front() == '-'))
+        token.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    return token.empty() || (error == std::errc() && end == token.data() + token.size() && std::isnan(value));
+}
+
 // "northing easting [elevation]": the first two tokens, finite numbers.
 std::optional<GroundPoint> point_text(std::string_view text)
 {
@@ -138,8 +150,9 @@ struct Refusal {
 
 class Reader {
 public:
-    Reader(std::string_view bytes, std::string_view file, bool byte_lines, const pugi::xml_node& root)
-        : bytes_(bytes), file_(file), byte_lines_(byte_lines)
+    Reader(std::string_view bytes, std::string_view file, bool byte_lines, const pugi::xml_node& root,
+           StationsFrom from)
+        : bytes_(bytes), file_(file), byte_lines_(byte_lines), from_(from)
     {
         // The named points a Start, End, Center or PI may refer to
         // (pntRef), from every <CgPoints> of the file; the first of a name
@@ -173,6 +186,7 @@ public:
             a.start_station = *v;
         }
         int number = 0;
+        std::vector<pugi::xml_node> nodes;  // of the elements, for messages
         for (const pugi::xml_node geom : node.children()) {
             if (!is(geom, "CoordGeom"))
                 continue;
@@ -186,6 +200,7 @@ public:
                 if (const std::optional<std::string> why = element_bounds(std::get<Element>(read)))
                     return refuse(e, number, *why);
                 a.elements.push_back(std::get<Element>(read));
+                nodes.push_back(e);
             }
         }
         finish_stations(a);
@@ -194,6 +209,8 @@ public:
             return Refusal{label_ + ": its stations run past the largest number"};
         if (std::optional<Refusal> r = equations(node, a))
             return *r;
+        if (std::optional<Refusal> r = element_stations(nodes, a))
+            return *r;
         return a;
     }
 
@@ -201,6 +218,7 @@ private:
     std::string_view bytes_;
     std::string_view file_;
     bool byte_lines_;
+    StationsFrom from_;
     std::string label_;
     std::map<std::string, pugi::xml_node> points_;
 
@@ -252,7 +270,8 @@ private:
         return v;
     }
 
-    // A radius: a positive number, or INF (straight, read as 0 curvature).
+    // A radius: a positive number, or straight_radius and more, INF among
+    // them, in either sign (straight: 0 curvature).
     std::variant<double, std::string> curvature(const pugi::xml_node& e, const char* name, double sense) const
     {
         const pugi::xml_attribute a = e.attribute(name);
@@ -261,7 +280,7 @@ private:
         const std::optional<double> v = number(trim(a.value()));
         if (!v)
             return std::string(name) + " \"" + shown(a.value()) + "\" is neither a number nor INF";
-        if (std::isinf(*v))
+        if (std::fabs(*v) >= straight_radius)
             return 0.0;
         if (!(*v > 0))
             return std::string(name) + " " + shown(trim(a.value())) + " is not positive";
@@ -282,6 +301,26 @@ private:
         return "rot \"" + shown(rot) + "\" is neither cw nor ccw";
     }
 
+    // A line from Start towards End, of its length or |End - Start|; straight,
+    // when not empty, says why a Curve is read as one.
+    std::variant<Element, Refusal> line(const pugi::xml_node& e, int number, Element out,
+                                        std::optional<double> given, const std::string& straight) const
+    {
+        out.kind = ElementKind::line;
+        out.k0 = out.k1 = 0;
+        const std::string as = straight.empty() ? "" : " (its " + straight + " is straight: a line from Start to End)";
+        if (!out.written_end)
+            return refuse(e, number, "no End" + as);
+        const double dy = out.written_end->y - out.start.y, dx = out.written_end->x - out.start.x;
+        if (!std::isfinite(std::hypot(dy, dx)))
+            return refuse(e, number, "Start and End are too far apart");
+        out.length = given ? *given : std::hypot(dy, dx);
+        if (dy == 0 && dx == 0 && out.length > 0)
+            return refuse(e, number, "End is its Start, so it has no direction" + as);
+        out.direction = std::atan2(dy, dx);
+        return out;
+    }
+
     std::variant<Element, Refusal> element(const pugi::xml_node& e, int number) const
     {
         const std::string_view kind = local(e.name());
@@ -296,8 +335,18 @@ private:
         }
         if (kind == "Curve") {
             const std::string_view type = trim(e.attribute("crvType").value());
-            if (e.attribute("crvType") && type != "arc")
+            if (e.attribute("crvType") && type != "arc" && type != "chord")
                 return unplaced(e, number, "Curve of crvType " + shown(type));
+        }
+        if (const pugi::xml_attribute written = e.attribute("staStart"); written && from_ == StationsFrom::elements) {
+            // Empty or NaN: no station written.
+            const std::string_view text = trim(written.value());
+            if (!unwritten(text)) {
+                const std::optional<double> v = finite(text);
+                if (!v)
+                    return refuse(e, number, "staStart \"" + shown(written.value()) + "\" is not a number");
+                out.written_station = *v;
+            }
         }
 
         const auto start = point(e, "Start");
@@ -315,18 +364,14 @@ private:
             return refuse(e, number, *why);
         const std::optional<double> given = std::get<std::optional<double>>(written_length);
 
-        if (kind == "Line") {
-            out.kind = ElementKind::line;
-            if (!out.written_end)
-                return refuse(e, number, "no End");
-            const double dy = out.written_end->y - out.start.y, dx = out.written_end->x - out.start.x;
-            if (!std::isfinite(std::hypot(dy, dx)))
-                return refuse(e, number, "Start and End are too far apart");
-            out.length = given ? *given : std::hypot(dy, dx);
-            if (dy == 0 && dx == 0 && out.length > 0)
-                return refuse(e, number, "End is its Start, so it has no direction");
-            out.direction = std::atan2(dy, dx);
-            return out;
+        if (kind == "Line")
+            return line(e, number, out, given, "");
+        if (kind == "Curve" && e.attribute("radius")) {
+            const auto k = curvature(e, "radius", 1);
+            if (const std::string* why = std::get_if<std::string>(&k))
+                return refuse(e, number, *why);
+            if (std::get<double>(k) == 0)
+                return line(e, number, out, given, "radius " + shown(trim(e.attribute("radius").value())));
         }
 
         const auto sense = rotation(e);
@@ -346,15 +391,9 @@ private:
                 return refuse(e, number, "Start and Center are too far apart");
             if (!(from_points > 0))
                 return refuse(e, number, "Center is its Start");
-            double radius = from_points;
-            if (e.attribute("radius")) {
-                const auto k = curvature(e, "radius", 1);
-                if (const std::string* why = std::get_if<std::string>(&k))
-                    return refuse(e, number, *why);
-                if (std::get<double>(k) == 0)
-                    return refuse(e, number, "radius INF: a Curve has a finite radius");
-                radius = 1 / std::get<double>(k);
-            }
+            if (!e.attribute("radius") && from_points >= straight_radius)
+                return line(e, number, out, given, "radius |Start - Center|");
+            const double radius = e.attribute("radius") ? 1 / std::get<double>(curvature(e, "radius", 1)) : from_points;
             out.k0 = out.k1 = rot / radius;
             // The tangent: Center -> Start turned a right angle in the sense of rot.
             out.direction = std::atan2(rot * rx, -rot * ry);
@@ -407,10 +446,23 @@ private:
 
     std::optional<Refusal> equations(const pugi::xml_node& node, Alignment& a) const
     {
+        // The written station so far, in the file's order, for a staInternal
+        // found from staBack.
         double internal = a.start_station, ahead = a.start_station;
         for (const pugi::xml_node q : node.children()) {
             if (!is(q, "StaEquation"))
                 continue;
+            const auto refusal = [&](const std::string& why) {
+                return Refusal{label_ + ": StaEquation" + where(q) + ": " + why};
+            };
+            if (const pugi::xml_attribute increment = q.attribute("staIncrement")) {
+                const std::string_view way = trim(increment.value());
+                if (way == "decreasing")
+                    return refusal("staIncrement decreasing: the stations after it would run backwards, "
+                                   "which this tool doesn't take");
+                if (way != "increasing")
+                    return refusal("staIncrement \"" + shown(way) + "\" is neither increasing nor decreasing");
+            }
             const auto read = [&](const char* name) -> std::variant<double, std::string> {
                 const pugi::xml_attribute at = q.attribute(name);
                 if (!at)
@@ -420,20 +472,29 @@ private:
                     return std::string(name) + " \"" + shown(at.value()) + "\" is not a number";
                 return *v;
             };
-            const auto back = read("staBack");
             const auto next = read("staAhead");
-            for (const auto* r : {&back, &next})
-                if (const std::string* why = std::get_if<std::string>(r))
-                    return Refusal{label_ + ": StaEquation" + where(q) + ": " + *why};
-            StationEquation e{0, std::get<double>(back), std::get<double>(next)};
+            if (const std::string* why = std::get_if<std::string>(&next))
+                return refusal(*why);
+            StationEquation e{0, std::nan(""), std::get<double>(next)};
+            // staBack is optional: absent, empty or NaN, it isn't written.
+            const pugi::xml_attribute back_text = q.attribute("staBack");
+            const bool back = back_text && !unwritten(trim(back_text.value()));
+            if (back) {
+                const auto b = read("staBack");
+                if (const std::string* why = std::get_if<std::string>(&b))
+                    return refusal(*why);
+                e.back = std::get<double>(b);
+            }
             if (q.attribute("staInternal")) {
                 const auto at = read("staInternal");
                 if (const std::string* why = std::get_if<std::string>(&at))
-                    return Refusal{label_ + ": StaEquation" + where(q) + ": " + *why};
+                    return refusal(*why);
                 e.internal = std::get<double>(at);
-            } else {
+            } else if (back) {
                 // Where the stations written so far reach staBack.
                 e.internal = internal + (e.back - ahead);
+            } else {
+                return refusal("no staInternal, and no staBack to find it from");
             }
             internal = e.internal;
             ahead = e.ahead;
@@ -441,13 +502,51 @@ private:
         }
         std::stable_sort(a.equations.begin(), a.equations.end(),
                          [](const StationEquation& x, const StationEquation& y) { return x.internal < y.internal; });
+        // An unwritten staBack: the station written just before, by the
+        // equations before it.
+        for (std::size_t j = 0; j < a.equations.size(); ++j) {
+            StationEquation& e = a.equations[j];
+            if (std::isnan(e.back))
+                e.back = j == 0 ? e.internal : a.equations[j - 1].ahead + (e.internal - a.equations[j - 1].internal);
+        }
+        return std::nullopt;
+    }
+
+    // Each element's written staStart against the station the run writes
+    // there, after the equations so far: more than station_rounding apart,
+    // an equation at its start.
+    std::optional<Refusal> element_stations(const std::vector<pugi::xml_node>& nodes, Alignment& a) const
+    {
+        auto& q = a.equations;
+        for (std::size_t i = 0; i < a.elements.size(); ++i) {
+            const Element& e = a.elements[i];
+            if (!e.written_station)
+                continue;
+            const double written = *e.written_station;
+            if (i > 0) {
+                const Element& before = a.elements[i - 1];
+                if (before.written_station && before.length > 0 && written < *before.written_station)
+                    return refuse(nodes[i], e.number,
+                                  "staStart " + shown(trim(nodes[i].attribute("staStart").value()))
+                                      + " lies before the previous element's "
+                                      + shown(trim(nodes[i - 1].attribute("staStart").value()))
+                                      + ": stations that run backwards, which this tool doesn't take");
+            }
+            const double run = written_station(a, e.station);
+            if (!(std::fabs(written - run) > station_rounding))
+                continue;
+            const auto after = std::upper_bound(q.begin(), q.end(), e.station,
+                                                [](double s, const StationEquation& x) { return s < x.internal; });
+            q.insert(after, StationEquation{e.station, run, written});
+        }
         return std::nullopt;
     }
 };
 
 }  // namespace
 
-LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file, const AlignmentNames& asked)
+LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file, const AlignmentNames& asked,
+                               StationsFrom from)
 {
     // A name given twice counts once.
     AlignmentNames names;
@@ -476,7 +575,7 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file, co
             if (const pugi::xml_node u = child(units, system))
                 out.model.unit = u.attribute("linearUnit").value();
     }
-    Reader reader(bytes, file, byte_lines, root);
+    Reader reader(bytes, file, byte_lines, root, from);
     std::size_t order = 0;
     bool any = false;
     std::vector<std::size_t> same(names.size(), 0);  // alignments of each name
@@ -520,17 +619,19 @@ LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file, co
     return out;
 }
 
-LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file, std::optional<std::string_view> name)
+LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file, std::optional<std::string_view> name,
+                               StationsFrom from)
 {
-    return read_landxml_bytes(bytes, file, name ? AlignmentNames{std::string(*name)} : AlignmentNames{});
+    return read_landxml_bytes(bytes, file, name ? AlignmentNames{std::string(*name)} : AlignmentNames{}, from);
 }
 
-LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name, std::size_t limit)
+LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name, StationsFrom from,
+                         std::size_t limit)
 {
-    return read_landxml(file, name ? AlignmentNames{std::string(*name)} : AlignmentNames{}, limit);
+    return read_landxml(file, name ? AlignmentNames{std::string(*name)} : AlignmentNames{}, from, limit);
 }
 
-LandXmlRead read_landxml(const FileName& file, const AlignmentNames& names, std::size_t limit)
+LandXmlRead read_landxml(const FileName& file, const AlignmentNames& names, StationsFrom from, std::size_t limit)
 {
     errno = 0;
     std::FILE* f = open_file(file, Access::read);
@@ -578,7 +679,7 @@ LandXmlRead read_landxml(const FileName& file, const AlignmentNames& names, std:
     if (more)
         return too_large();
     bytes.resize(have);
-    return read_landxml_bytes(bytes, file.narrow, names);
+    return read_landxml_bytes(bytes, file.narrow, names, from);
 }
 
 }  // namespace foot

@@ -13,16 +13,49 @@
 // child that isn't geometry is passed over.
 //
 //   Line    from Start towards End; length, else |End - Start|.
-//   Curve   crvType arc or absent; at right angles to Center -> Start in
-//           the sense of rot (cw right, ccw left); radius, else
+//   Curve   crvType arc, chord or absent; at right angles to Center -> Start
+//           in the sense of rot (cw right, ccw left); radius, else
 //           |Start - Center|; length, else radius times the angle swept from
 //           Start to End in that sense, in (0, 2 pi).
 //   Spiral  spiType clothoid or absent; from Start towards PI; curvature
-//           from 1/radiusStart to 1/radiusEnd (INF straight; cw negative)
-//           over length.
+//           from 1/radiusStart to 1/radiusEnd (straight_radius and more, INF
+//           among them, straight; cw negative) over length.
+//
+// crvType chord: the schema (LandXML-1.2.xsd, element Curve, attribute
+// crvType of the enumeration curveType: arc, chord) gives it no geometry of
+// its own; Curve's documentation says only that |Start - Center| is the
+// radius and that the arc runs from Start to End in the sense of rot, and
+// length is a plain number beside chord (the long chord). The chord
+// definition of a degree of curve (a 100 ft chord subtends D, R = 50 /
+// sin(D/2)) ties D to the radius, which the file writes anyway, so a chord
+// curve is read as an arc: the same circle, its length and its stations
+// along the arc. A length measured along 100 ft chords instead shows as a
+// misfit at its End.
+// A Curve of a radius of straight_radius or more (written, or from Start
+// and Center) is a line from Start towards End of its length, else
+// |End - Start|; Center and rot are not read.
 // Directions come from the points, never from dir attributes. A point may
 // name a <CgPoint> of the file's <CgPoints> (pntRef) instead of giving it.
 // The file's End of each element is kept for the checking report.
+//
+// <StaEquation> as LandXML 1.2's schema has it: staInternal (the station
+// with no equation applied, staStart plus the distance) and staAhead are
+// required, staBack is optional and staIncrement is increasing or
+// decreasing. A staBack absent, empty or NaN is the station written just
+// before, by the equations before; a missing staInternal is found from a
+// staBack: where the stations written so far, in the file's order, reach it.
+// staIncrement decreasing (the stations after it run backwards) is refused.
+//
+// An element's own staStart (Line, Curve, Spiral), with StationsFrom
+// elements, is the station written at its start. It is compared with the
+// station the run writes there, after the file's equations and those of the
+// joints before: more than station_rounding apart, it is an equation at that
+// joint (back the run's station, ahead the element's); nearer, it is the
+// rounding of the written value and changes nothing. At the first element
+// this is an equation at the start: the alignment's written start becomes
+// the element's. Empty or NaN, it isn't written; a staStart before the
+// previous element's (stations that run backwards) is refused. With
+// StationsFrom running every element's staStart is passed over.
 //
 // With names, only the first alignment of each name is read (and a warning
 // says so when there are more); without, every one. A file that can't be
@@ -72,18 +105,32 @@ struct LandXmlRead {
 
 inline constexpr std::size_t landxml_limit = std::size_t{512} << 20;
 
+// A written staStart this close to the run's station there, in the file's
+// unit (1 mm in metres), is the rounding of the written value.
+inline constexpr double station_rounding = 0.001;
+
+// A radius of this magnitude or more, in the file's unit, is straight: the
+// stand-in for infinity a program writes (5.8979433558474924E+300, say).
+inline constexpr double straight_radius = 1e12;
+
+// Where the written stations come from: the elements' own staStart where
+// they write one, or the running stations alone (staStart ignored).
+enum class StationsFrom { elements, running };
+
 // With names, the first alignment of each name, in the file's order (a
 // name given twice counts once); a warning line for each name that several
 // alignments have; a name no alignment has refuses the file. Without, every
 // alignment. limit: the largest file read; tests make it small.
 using AlignmentNames = std::vector<std::string>;
-LandXmlRead read_landxml(const FileName& file, const AlignmentNames& names, std::size_t limit = landxml_limit);
-LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file, const AlignmentNames& names);
+LandXmlRead read_landxml(const FileName& file, const AlignmentNames& names,
+                         StationsFrom from = StationsFrom::elements, std::size_t limit = landxml_limit);
+LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file, const AlignmentNames& names,
+                               StationsFrom from = StationsFrom::elements);
 
 // The same with one name, or none.
 LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name,
-                         std::size_t limit = landxml_limit);
+                         StationsFrom from = StationsFrom::elements, std::size_t limit = landxml_limit);
 LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
-                               std::optional<std::string_view> name);
+                               std::optional<std::string_view> name, StationsFrom from = StationsFrom::elements);
 
 }  // namespace foot

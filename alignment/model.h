@@ -37,10 +37,11 @@ struct Element {
     double k0 = 0, k1 = 0;   // signed curvature at start and end, left positive
     double station = 0;      // internal station of the start
     std::optional<GroundPoint> written_end;  // the file's End, when it has one
+    std::optional<double> written_station;   // the file's staStart, when it writes one
 };
 
 // <StaEquation>: at internal station `internal` the written stations jump
-// from `back` to `ahead`.
+// from `back` (the station written there before it) to `ahead`.
 struct StationEquation {
     double internal, back, ahead;
 };

@@ -7,11 +7,14 @@ namespace foot {
 
 double written_station(const Alignment& alignment, double internal)
 {
-    double written = internal;
-    for (const StationEquation& q : alignment.equations)
-        if (internal >= q.internal)
-            written = q.ahead + (internal - q.internal);
-    return written;
+    // The last equation at or before the station decides.
+    const auto& q = alignment.equations;
+    const auto after = std::upper_bound(q.begin(), q.end(), internal,
+                                        [](double s, const StationEquation& e) { return s < e.internal; });
+    if (after == q.begin())
+        return internal;
+    const StationEquation& e = *(after - 1);
+    return e.ahead + (internal - e.internal);
 }
 
 InternalStation internal_station(const Alignment& alignment, double written)
@@ -24,7 +27,9 @@ InternalStation internal_station(const Alignment& alignment, double written)
     const std::size_t count = alignment.equations.size();
     for (std::size_t j = 0; j <= count; ++j) {
         const double to = j < count ? std::fmin(alignment.equations[j].internal, end) : end;
-        if (to >= from) {
+        // An equation at the start station replaces the start's station.
+        const bool replaced = j == 0 && count > 0 && alignment.equations[0].internal <= from;
+        if (to >= from && !replaced) {
             const double internal = from + (written - ahead);
             if (internal >= from && internal <= to) {
                 if (found.occurrence == Occurrence::none)

@@ -11,7 +11,10 @@
 // makes every internal s >= I written A + (s - I); equations apply in
 // ascending I, the last one passed deciding. Where A < B the written
 // stations from A to B occur twice (a station that is written twice is
-// written as it stands); where A > B those between them occur nowhere.
+// written as it stands); where A > B those between them occur nowhere. An
+// equation at the start station replaces the start's written station: the
+// alignment's staStart then occurs only where the stations after it reach
+// it.
 //
 // At a joint the station belongs to the element that starts there; the end
 // of the alignment to its last element; elements of zero length hold none.

@@ -59,6 +59,8 @@ const char usage_text[] =
     "  --max-offset D     feet within D of the point (default 1000)\n"
     "  --end-tolerance W  a point or station at most W outside an end is at it\n"
     "                     (default 0.0001; --points on an alignment too)\n"
+    "  --stations-from W  elements: the elements' own staStart (default); running:\n"
+    "                     the alignment's staStart, the lengths and the equations\n"
     "--elements FILE writes one row per element of FILE: its kind, station, length,\n"
     "radii, ends, and the misfit and gap to the file's own points.\n"
     "\n"
@@ -127,6 +129,7 @@ constexpr KnownOption option_table[] = {
     {"--name", Takes::value, Scope::alignment},
     {"--max-offset", Takes::value, Scope::alignment},
     {"--end-tolerance", Takes::value, Scope::alignment},
+    {"--stations-from", Takes::value, Scope::alignment},
 };
 
 const KnownOption* find_option(std::string_view name)
@@ -406,6 +409,14 @@ Options parse_options(int argc, const char* const* argv)
                 fail(std::string(name) + " needs a station, not " + std::string(text));
             else
                 (name == "--from" ? o.from : o.to) = *v;
+        } else if (name == "--stations-from") {
+            if (text == "elements")
+                o.stations_from = StationsFrom::elements;
+            else if (text == "running")
+                o.stations_from = StationsFrom::running;
+            else
+                fail("--stations-from needs elements or running, not " + std::string(text));
+            o.stations_from_given = true;
         } else if (name == "--max-offset") {
             const std::optional<double> v = read_finite(text, true);
             if (!v || !(*v > 0))
@@ -452,13 +463,15 @@ Options parse_options(int argc, const char* const* argv)
             if (given != "--elements" && given != "--name" && given != "-o" && given != "--output"
                 && given != "--exact" && given != "--delimiter" && given != "--decimal-comma"
                 && given != "--excel" && given != "--no-header" && given != "--help" && given != "-h"
-                && given != "--version")
+                && given != "--version" && given != "--stations-from")
                 fail(given + " doesn't apply to --elements");
     }
     if (stations && !o.alignment.given() && (o.name.given() || o.max_offset_given))
         fail(std::string(o.name.given() ? "--name" : "--max-offset") + " needs --alignment");
     if ((stations || points) && !o.alignment.given() && o.end_tolerance_given)
         fail("--end-tolerance needs --alignment");
+    if ((stations || points) && !o.alignment.given() && o.stations_from_given)
+        fail("--stations-from needs --alignment");
     if (stations && o.alignment.given() && !o.clothoid_only.empty())
         fail(o.clothoid_only.front() + " doesn't apply to an alignment: its file fixes the units, the frame and the stations");
 

@@ -24,6 +24,7 @@
 //   otherwise                                  point_run
 #pragma once
 
+#include "alignment/landxml.h"
 #include "files/subjects.h"
 #include "runs/rows.h"
 
@@ -59,6 +60,8 @@ struct Options {
     bool max_offset_given = false;
     double end_tolerance = 1e-4;  // the alignment runs': 0.1 mm, or 0.1 thousandth of a foot
     bool end_tolerance_given = false;
+    StationsFrom stations_from = StationsFrom::elements;  // the alignment runs'
+    bool stations_from_given = false;
     // Setting out's.
     double every = 0;  // 0: none
     std::vector<double> offsets;

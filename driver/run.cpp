@@ -91,6 +91,7 @@ int alignment_stations(const CommandLine& command, const Options& options, const
     o.names = names_of(command, options);
     o.max_offset = options.max_offset;
     o.end_tolerance = options.end_tolerance;
+    o.stations_from = options.stations_from;
     o.subjects = file_name(command, at.empty() ? 0 : at[0]);
     o.output = file_name(command, options.output);
     o.svg = file_name(command, options.svg);
@@ -119,6 +120,7 @@ int points(const CommandLine& command, const Options& options, const Streams& io
         o.alignment_file = file_name(command, options.alignment);
         o.name = text_of(command, options.name);
         o.end_tolerance = options.end_tolerance;
+        o.stations_from = options.stations_from;
     } else {
         o.point_file = file_name(command, positional(0));
         o.parameter = at.size() > 1 ? command.argv[at[1]] : nullptr;
@@ -149,6 +151,7 @@ int elements(const CommandLine& command, const Options& options, const Streams& 
     ElementsRunOptions o;
     o.file = file_name(command, at.empty() ? 0 : at[0]);
     o.names = names_of(command, options);
+    o.stations_from = options.stations_from;
     o.output = file_name(command, options.output);
     o.style = options.style;
     o.excel_mark = options.excel;

@@ -501,7 +501,7 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
         return refuse(err, why);
 
     LandXmlRead read;
-    if (const std::string why = read_alignments(o.alignment_file, o.names, err, read); !why.empty())
+    if (const std::string why = read_alignments(o.alignment_file, o.names, o.stations_from, err, read); !why.empty())
         return refuse(err, why);
 
     Shared shared{{}, ElementIndex(), ElementIndex(), Box{0, 0, 1, 1}, o.max_offset, o.reading, o.style,

@@ -50,6 +50,7 @@ namespace foot {
 struct AlignmentRunOptions {
     FileName alignment_file{nullptr};
     AlignmentNames names;  // the alignments to use, or none for every one
+    StationsFrom stations_from = StationsFrom::elements;
     double max_offset = 1000;
     double end_tolerance = 1e-4;  // W, >= 0
     FileName subjects{nullptr};  // null or "-": standard input

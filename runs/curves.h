@@ -4,8 +4,9 @@
 //   pose_point_file   the point file's hp1 and hp2 with A, which must be a
 //                     number as a whole: empty, or the line that says why not
 //   read_alignments   the file's alignments (those named, when names are
-//                     given), a warning on err for each name several have:
-//                     empty, or the line that says why the file can't be used
+//                     given), their stations as from says, a warning on err
+//                     for each name several have: empty, or the line that
+//                     says why the file can't be used
 #pragma once
 
 #include "alignment/landxml.h"
@@ -20,6 +21,7 @@ namespace foot {
 
 std::string pose_point_file(const FileName& point_file, const char* parameter, PointFile& points, Posed& posed);
 
-std::string read_alignments(const FileName& file, const AlignmentNames& names, std::FILE* err, LandXmlRead& read);
+std::string read_alignments(const FileName& file, const AlignmentNames& names, StationsFrom from, std::FILE* err,
+                            LandXmlRead& read);
 
 }  // namespace foot

@@ -41,14 +41,15 @@ int elements_run(const ElementsRunOptions& o, std::FILE* out, std::FILE* err, co
             return refuse(err, std::string("-o ") + o.output.narrow + " is the alignment file " + file);
     }
     LandXmlRead read;
-    if (const std::string why = read_alignments(o.file, o.names, err, read); !why.empty())
+    if (const std::string why = read_alignments(o.file, o.names, o.stations_from, err, read); !why.empty())
         return refuse(err, why);
 
     const RowStyle& style = o.style;
     const char d = style.delimiter;
     std::string text = o.excel_mark ? "\xEF\xBB\xBF" : "";
     add_header_words(text, style, {"alignment", "element", "kind", "station", "length", "radius_start",
-                                   "radius_end", "start_y", "start_x", "end_y", "end_x", "misfit", "gap"});
+                                   "radius_end", "start_y", "start_x", "end_y", "end_x", "misfit", "gap",
+                                   "written_station"});
     const auto maybe = [&](const std::optional<double>& v) {
         text.push_back(d);
         if (v)
@@ -73,6 +74,7 @@ int elements_run(const ElementsRunOptions& o, std::FILE* out, std::FILE* err, co
             }
             maybe(c.misfit);
             maybe(c.gap);
+            maybe(c.written_station);
             end_row(text, style);
         }
 

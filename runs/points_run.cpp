@@ -154,7 +154,9 @@ std::optional<double> stretch_end_near(const Alignment& a, double written, doubl
     const std::size_t count = a.equations.size();
     for (std::size_t j = 0; j <= count; ++j) {
         const double to = j < count ? std::fmin(a.equations[j].internal, end) : end;
-        if (to >= from) {
+        // A stretch that an equation at its own start replaces (at the start
+        // of the alignment, say) writes no station.
+        if (to > from || (to == from && j == count)) {
             // Outside by one of these; both at most 0 only where the
             // station's rounding put it inside after all.
             const double before = ahead - written, after = written - (ahead + (to - from));
@@ -466,7 +468,8 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     Clothoid clothoid_of_picture{};
     double hpx = 0, hpy = 0;
     if (on_alignment) {
-        if (const std::string why = read_alignments(o.alignment_file, o.name != nullptr ? AlignmentNames{o.name} : AlignmentNames{}, err, read); !why.empty())
+        const AlignmentNames names = o.name != nullptr ? AlignmentNames{o.name} : AlignmentNames{};
+        if (const std::string why = read_alignments(o.alignment_file, names, o.stations_from, err, read); !why.empty())
             return refuse(err, why);
         if (read.model.alignments.size() != 1)
             return refuse(err, std::string("--points needs --name: ") + source_name + " has "

@@ -45,6 +45,7 @@
 // exit statuses are those of every run over many lines.
 #pragma once
 
+#include "alignment/landxml.h"
 #include "files/open.h"
 #include "files/output.h"
 #include "files/subjects.h"
@@ -72,6 +73,7 @@ struct PointsRunOptions {
     FileName alignment_file{nullptr};
     const char* name = nullptr;
     double end_tolerance = 1e-4;  // >= 0: a station that near outside the stations is at the end
+    StationsFrom stations_from = StationsFrom::elements;
 
     FileName input{nullptr};  // null or "-": standard input
     FileName output{nullptr};

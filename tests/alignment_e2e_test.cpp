@@ -388,7 +388,7 @@ TEST_P(Roads, ElementsAsLaid)
         const auto& row = rows[i];
         const Element& e = r.elements[i];
         const std::string at = "element " + std::to_string(e.number);
-        ASSERT_EQ(row.size(), 13u) << at;
+        ASSERT_EQ(row.size(), 14u) << at;
         EXPECT_EQ(row[0], r.name);
         EXPECT_EQ(row[1], std::to_string(e.number));
         EXPECT_EQ(row[2], kinds[static_cast<int>(e.kind)]) << at;
@@ -412,6 +412,7 @@ TEST_P(Roads, ElementsAsLaid)
         } else {
             EXPECT_EQ(row[12], "") << at;  // no gap after the last
         }
+        EXPECT_EQ(row[13], "") << at;  // no staStart of its own
     }
 }
 
@@ -602,9 +603,10 @@ INSTANTIATE_TEST_SUITE_P(Tracks, Runs, testing::Values(
     RunCase{"named_one_missing", tracks, "up 1 30\n", with(yard_run, {"--name", "Down", "--name", "Side"}), "",
             "clothoid-foot: road.xml: no alignment named Side\n", 1},
     RunCase{"checked_two_in_the_files_order", tracks, "", {"--elements", "--name", "Twin", "--name", "Down", "road.xml"},
-            "alignment,element,kind,station,length,radius_start,radius_end,start_y,start_x,end_y,end_x,misfit,gap\n"
-            "Down,1,line,500.000,100.000,,,-5.000,0.000,-5.000,100.000,0.000,\n"
-            "Twin,1,line,0.000,100.000,,,0.000,0.000,0.000,100.000,0.000,\n",
+            "alignment,element,kind,station,length,radius_start,radius_end,start_y,start_x,end_y,end_x,misfit,gap,"
+            "written_station\n"
+            "Down,1,line,500.000,100.000,,,-5.000,0.000,-5.000,100.000,0.000,,\n"
+            "Twin,1,line,0.000,100.000,,,0.000,0.000,0.000,100.000,0.000,,\n",
             "", 0},
     RunCase{"set_out_on_one", tracks, "", {"--points", "--alignment", "road.xml", "--name", "Down", "--name", "Up",
                                            "--every", "50"},
@@ -612,32 +614,33 @@ INSTANTIATE_TEST_SUITE_P(Tracks, Runs, testing::Values(
     name_of);
 
 const std::string elements_header =
-    "alignment,element,kind,station,length,radius_start,radius_end,start_y,start_x,end_y,end_x,misfit,gap\n";
+    "alignment,element,kind,station,length,radius_start,radius_end,start_y,start_x,end_y,end_x,misfit,gap,"
+    "written_station\n";
 
 INSTANTIATE_TEST_SUITE_P(Elements, Runs, testing::Values(
     RunCase{"yard", yard, "", {"--elements", "road.xml"},
-            elements_header + "Yard,1,line,0.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.000\n"
-                              "Yard,2,line,100.000,100.000,,,0.000,100.000,100.000,100.000,0.000,0.000\n"
-                              "Yard,3,arc,200.000,31.416,20.000,20.000,100.000,100.000,120.000,80.000,0.000,3.000\n"
-                              "Yard,4,line,231.416,100.000,,,120.000,77.000,120.000,-23.000,0.000,\n",
+            elements_header + "Yard,1,line,0.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.000,\n"
+                              "Yard,2,line,100.000,100.000,,,0.000,100.000,100.000,100.000,0.000,0.000,\n"
+                              "Yard,3,arc,200.000,31.416,20.000,20.000,100.000,100.000,120.000,80.000,0.000,3.000,\n"
+                              "Yard,4,line,231.416,100.000,,,120.000,77.000,120.000,-23.000,0.000,,\n",
             "", 0},
     RunCase{"misfit_and_gap", missing_ends, "", {"--elements", "road.xml"},
-            elements_header + "Spur,1,line,10.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.001\n"
-                              "Spur,2,line,110.000,100.000,,,0.001,100.000,0.001,200.000,0.000,\n"
-                              "Loop,1,arc,0.000,157.080,-100.000,-100.000,0.000,0.000,-100.000,100.000,0.000,0.000\n"
-                              "Loop,2,clothoid,157.080,20.000,-100.000,,-100.000,100.000,-119.947,98.668,,\n",
+            elements_header + "Spur,1,line,10.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.001,\n"
+                              "Spur,2,line,110.000,100.000,,,0.001,100.000,0.001,200.000,0.000,,\n"
+                              "Loop,1,arc,0.000,157.080,-100.000,-100.000,0.000,0.000,-100.000,100.000,0.000,0.000,\n"
+                              "Loop,2,clothoid,157.080,20.000,-100.000,,-100.000,100.000,-119.947,98.668,,,\n",
             "", 0},
     // 100.0004 - 100 as the doubles have it.
     RunCase{"misfit_exact", missing_ends, "", {"--elements", "--exact", "--name", "Spur", "road.xml"},
-            elements_header + "Spur,1,line,10,100,,,0,0,0,100,0.00039999999999906777,0.001\n"
-                              "Spur,2,line,110,100,,,0.001,100,0.001,200,0,\n",
+            elements_header + "Spur,1,line,10,100,,,0,0,0,100,0.00039999999999906777,0.001,\n"
+                              "Spur,2,line,110,100,,,0.001,100,0.001,200,0,,\n",
             "", 0},
     RunCase{"semicolons_decimal_commas_excel", yard, "", {"--elements", "--delimiter", ";", "--decimal-comma",
                                                          "--excel", "--no-header", "--name", "Yard", "road.xml"},
-            "\xEF\xBB\xBFYard;1;line;0,000;100,000;;;0,000;0,000;0,000;100,000;0,000;0,000\r\n"
-            "Yard;2;line;100,000;100,000;;;0,000;100,000;100,000;100,000;0,000;0,000\r\n"
-            "Yard;3;arc;200,000;31,416;20,000;20,000;100,000;100,000;120,000;80,000;0,000;3,000\r\n"
-            "Yard;4;line;231,416;100,000;;;120,000;77,000;120,000;-23,000;0,000;\r\n",
+            "\xEF\xBB\xBFYard;1;line;0,000;100,000;;;0,000;0,000;0,000;100,000;0,000;0,000;\r\n"
+            "Yard;2;line;100,000;100,000;;;0,000;100,000;100,000;100,000;0,000;0,000;\r\n"
+            "Yard;3;arc;200,000;31,416;20,000;20,000;100,000;100,000;120,000;80,000;0,000;3,000;\r\n"
+            "Yard;4;line;231,416;100,000;;;120,000;77,000;120,000;-23,000;0,000;;\r\n",
             "", 0},
     RunCase{"not_over_the_file", yard, "", {"--elements", "road.xml", "-o", "road.xml"}, "",
             "clothoid-foot: -o road.xml is the alignment file road.xml\n", 1},
@@ -647,6 +650,127 @@ INSTANTIATE_TEST_SUITE_P(Elements, Runs, testing::Values(
     RunCase{"a_refused_file", yard_with(last_line, "<Line><Start>120 77</Start></Line>"), "",
             {"--elements", "road.xml"}, "",
             "clothoid-foot: road.xml: alignment Yard: element 4 (Line, line 10): no End\n", 1}),
+    name_of);
+
+// Eq: a line of 200 m east from station 1000, with the equations given.
+std::string equation_file(const std::string& equations)
+{
+    return landxml_files::landxml("<Alignment name=\"Eq\" staStart=\"1000\">\n" + equations
+                                  + "<CoordGeom>\n<Line><Start>0 0</Start><End>0 200</End></Line>\n</CoordGeom>\n"
+                                    "</Alignment>\n");
+}
+
+// In feet: a line, a chord-definition curve (its circle, its length along
+// the arc), a curve of radius 1e300 (a line) and a spiral from a program's
+// infinity.
+const std::string curves_in_feet =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
+    "<Units><Imperial linearUnit=\"foot\" areaUnit=\"squareFoot\"/></Units>\n<Alignments>\n"
+    "<Alignment name=\"Real\" staStart=\"0\">\n<CoordGeom>\n"
+    "<Line><Start>0 0</Start><End>0 100</End></Line>\n"
+    "<Curve crvType=\"chord\" rot=\"ccw\" radius=\"100\"><Start>0 100</Start><Center>100 100</Center>"
+    "<End>100 200</End></Curve>\n"
+    "<Curve rot=\"cw\" radius=\"1e300\" length=\"50\"><Start>100 200</Start><Center>0 0</Center>"
+    "<End>150 200</End></Curve>\n"
+    "<Spiral rot=\"ccw\" radiusStart=\"5.8979433558474924E+300\" radiusEnd=\"400\" length=\"40\">"
+    "<Start>150 200</Start><PI>160 200</PI></Spiral>\n"
+    "</CoordGeom>\n</Alignment>\n</Alignments>\n</LandXML>\n";
+
+// A yard track that writes the main line's stations in its elements' own
+// staStart, from 12000 on: 0.4 mm off at the second joint (rounding), 10 m
+// ahead at the third (an equation).
+const std::string yard_track = landxml_files::landxml(
+    "<Alignment name=\"Track 7\" staStart=\"0\">\n<CoordGeom>\n"
+    "<Line staStart=\"12000\"><Start>0 0</Start><End>0 100</End></Line>\n"
+    "<Line staStart=\"12100.0004\"><Start>0 100</Start><End>0 200</End></Line>\n"
+    "<Line staStart=\"12210\"><Start>0 200</Start><End>0 300</End></Line>\n"
+    "</CoordGeom>\n</Alignment>\n");
+
+const std::string yard_track_points = "a 2 50\nb -3 150\nc 1 250\n";
+
+// What real files write: a staBack left out or NaN, stations that run
+// backwards, elements' own stations, chord-definition curves, radii that
+// stand for infinity.
+INSTANTIATE_TEST_SUITE_P(RealFiles, Runs, testing::Values(
+    RunCase{"elements_write_their_stations", yard_track, "", {"--elements", "--exact", "road.xml"},
+            elements_header + "Track 7,1,line,12000,100,,,0,0,0,100,0,0,12000\n"
+                              "Track 7,2,line,12100,100,,,0,100,0,200,0,0,12100.0004\n"
+                              "Track 7,3,line,12210,100,,,0,200,0,300,0,,12210\n",
+            "", 0},
+    RunCase{"stations_of_the_elements", yard_track, yard_track_points, yard_run,
+            header + "a,2,50,12050.000,2.000,0.000,50.000,1,answer,Track 7,1\n"
+                     "b,-3,150,12150.000,-3.000,0.000,150.000,1,answer,Track 7,2\n"
+                     "c,1,250,12260.000,1.000,0.000,250.000,1,answer,Track 7,3\n",
+            "", 0},
+    // The alignment's own start, 0, is written nowhere: 12000 replaced it.
+    RunCase{"set_out_on_the_elements_stations", yard_track, "p 12050 0\nq 12205 1\nr 12250 -2\ns 0 0\n",
+            {"--points", "--alignment", "road.xml", "s.txt"},
+            "name,station,offset,y,x,direction,radius,status,element\n"
+            "p,12050,0,0.000,50.000,90.000,,point,1\n"
+            "q,12205,1,,,,,no-station,\n"
+            "r,12250,-2,-2.000,240.000,90.000,,point,3\n"
+            "s,0,0,,,,,before-start,\n",
+            "", 0},
+    // --stations-from running: the running stations, as if no element wrote one.
+    RunCase{"elements_stations_ignored", yard_track, "", {"--elements", "--exact", "--stations-from=running", "road.xml"},
+            elements_header + "Track 7,1,line,0,100,,,0,0,0,100,0,0,\n"
+                              "Track 7,2,line,100,100,,,0,100,0,200,0,0,\n"
+                              "Track 7,3,line,200,100,,,0,200,0,300,0,,\n",
+            "", 0},
+    RunCase{"stations_running", yard_track, yard_track_points, with(yard_run, {"--stations-from", "running"}),
+            header + "a,2,50,50.000,2.000,0.000,50.000,1,answer,Track 7,1\n"
+                     "b,-3,150,150.000,-3.000,0.000,150.000,1,answer,Track 7,2\n"
+                     "c,1,250,250.000,1.000,0.000,250.000,1,answer,Track 7,3\n",
+            "", 0},
+    RunCase{"set_out_running", yard_track, "p 50 0\ns 0 0\n",
+            {"--points", "--stations-from", "running", "--alignment", "road.xml", "s.txt"},
+            "name,station,offset,y,x,direction,radius,status,element\n"
+            "p,50,0,0.000,50.000,90.000,,point,1\n"
+            "s,0,0,0.000,0.000,90.000,,point,1\n",
+            "", 0},
+    RunCase{"stations_from_elements_named", yard_track, "c 1 250\n", with(yard_run, {"--stations-from", "elements"}),
+            header + "c,1,250,12260.000,1.000,0.000,250.000,1,answer,Track 7,3\n", "", 0},
+    RunCase{"stations_from_what", yard_track, "c 1 250\n", with(yard_run, {"--stations-from", "rail"}), "",
+            "clothoid-foot: --stations-from needs elements or running, not rail\n", 1},
+    RunCase{"stations_from_without_alignment", yard_track, "c 1 250\n",
+            {"--stations", "--stations-from", "running", "c.txt", "100", "s.txt"}, "",
+            "clothoid-foot: --stations-from needs --alignment\n", 1},
+    RunCase{"stations_from_setting_out_a_clothoid", yard_track, "p 50 0\n",
+            {"--points", "--stations-from", "running", "c.txt", "100", "s.txt"}, "",
+            "clothoid-foot: --stations-from needs --alignment\n", 1},
+    RunCase{"stations_from_without_a_run", yard_track, "", {"--stations-from", "running", "c.txt", "100"}, "",
+            "clothoid-foot: --stations-from is an option of the stations run (--stations)\n", 1},
+    RunCase{"chord_curve_and_huge_radii", curves_in_feet, "", {"--elements", "road.xml"},
+            elements_header + "Real,1,line,0.000,100.000,,,0.000,0.000,0.000,100.000,0.000,0.000,\n"
+                              "Real,2,arc,100.000,157.080,100.000,100.000,0.000,100.000,100.000,200.000,0.000,0.000,\n"
+                              "Real,3,line,257.080,50.000,,,100.000,200.000,150.000,200.000,0.000,0.000,\n"
+                              "Real,4,clothoid,307.080,40.000,,400.000,150.000,200.000,189.990,199.333,,,\n",
+            "", 0},
+    RunCase{"on_a_chord_curve_and_a_straight_one", curves_in_feet, "Q 50 150\nP 120 205\n", yard_run,
+            header + "Q,50,150,178.540,29.289,29.289,170.711,1,answer,Real,2\n"
+                     "P,120,205,277.080,-5.000,120.000,200.000,1,answer,Real,3\n",
+            "", 0},
+    RunCase{"equation_without_staBack",
+            equation_file("<StaEquation staInternal=\"1050\" staAhead=\"2000\"/>\n"), "before -1 40\nahead 2 60.25\n",
+            yard_run,
+            header + "before,-1,40,1040.000,-1.000,0.000,40.000,1,answer,Eq,1\n"
+                     "ahead,2,60.25,2010.250,2.000,0.000,60.250,1,answer,Eq,1\n",
+            "", 0},
+    RunCase{"staBack_NaN",
+            equation_file("<StaEquation staInternal=\"1050\" staBack=\"NaN\" staAhead=\"2000\"/>\n"
+                          "<StaEquation staBack=\"2100\" staAhead=\"3000\"/>\n"),
+            "before -1 40\nahead 2 60.25\nlast 2 170\n", yard_run,
+            header + "before,-1,40,1040.000,-1.000,0.000,40.000,1,answer,Eq,1\n"
+                     "ahead,2,60.25,2010.250,2.000,0.000,60.250,1,answer,Eq,1\n"
+                     "last,2,170,3020.000,2.000,0.000,170.000,1,answer,Eq,1\n",
+            "", 0},
+    RunCase{"staIncrement_decreasing",
+            equation_file("<StaEquation staInternal=\"1050\" staAhead=\"2000\" staIncrement=\"decreasing\"/>\n"),
+            "P 1 2\n", yard_run, "",
+            "clothoid-foot: road.xml: alignment Eq: StaEquation, line 6: staIncrement decreasing: the stations after "
+            "it would run backwards, which this tool doesn't take\n",
+            1}),
     name_of);
 
 // A file that can't be placed on: one line, nothing on standard output.

@@ -222,6 +222,76 @@ TEST(LandXml, CurveFromItsPoints)
     }
 }
 
+// A chord-definition curve is its circle, as an arc is: the same element,
+// its length along the arc, from the points too.
+TEST(LandXml, ChordCurveIsItsCircle)
+{
+    const char* lengths[] = {"", " length=\"78.539816339744831\""};
+    for (const char* length : lengths) {
+        const auto curve = [&](const char* type) {
+            return std::string("<Curve crvType=\"") + type + "\" rot=\"ccw\" radius=\"100\"" + length
+                + "><Start>0 100</Start><Center>0 0</Center><End>70.710678118654752 70.710678118654752</End></Curve>";
+        };
+        const LandXmlRead chord = read(document("", "x", alignment("", "c", curve("chord"))));
+        const LandXmlRead arc = read(document("", "x", alignment("", "c", curve("arc"))));
+        ASSERT_EQ(chord.error, "") << length;
+        ASSERT_EQ(arc.error, "") << length;
+        const Element& c = chord.model.alignments[0].elements[0];
+        const Element& a = arc.model.alignments[0].elements[0];
+        EXPECT_EQ(c.kind, ElementKind::arc);
+        EXPECT_EQ(c.k0, a.k0);
+        EXPECT_EQ(c.direction, a.direction);
+        EXPECT_EQ(c.length, a.length);
+        EXPECT_NEAR(c.length, 25 * M_PI, 1e-12) << length;  // the chord is 76.537
+        EXPECT_LT(*check_alignment(chord.model.alignments[0])[0].misfit, 1e-9) << length;
+    }
+}
+
+// A radius of 1e12 or more, in either sign, is straight: a spiral's end has
+// no curvature, a curve is a line from Start to End of its length.
+TEST(LandXml, HugeRadiiAreStraight)
+{
+    struct Case {
+        const char* name;
+        std::string element;
+        ElementKind kind;
+        double k0, k1, length, direction;
+    };
+    const std::string points = "<Start>0 0</Start><PI>0 10</PI>";
+    const Case cases[] = {
+        {"a program's infinity", "<Spiral rot=\"cw\" radiusStart=\"5.8979433558474924E+300\" radiusEnd=\"400\" "
+                                 "length=\"40\">" + points + "</Spiral>",
+         ElementKind::clothoid, 0, -1 / 400.0, 40, 0},
+        {"exactly 1e12, negative", "<Spiral rot=\"ccw\" radiusStart=\"400\" radiusEnd=\"-1e12\" length=\"40\">"
+                                   + points + "</Spiral>",
+         ElementKind::clothoid, 1 / 400.0, 0, 40, 0},
+        {"just short of it", "<Spiral rot=\"ccw\" radiusStart=\"999999999999\" radiusEnd=\"400\" length=\"40\">"
+                             + points + "</Spiral>",
+         ElementKind::clothoid, 1 / 999999999999.0, 1 / 400.0, 40, 0},
+        {"a curve of its length", "<Curve rot=\"cw\" radius=\"1e300\" length=\"50.5\"><Start>0 0</Start>"
+                                  "<Center>3 4</Center><End>50 0</End></Curve>",
+         ElementKind::line, 0, 0, 50.5, M_PI / 2},
+        {"a curve of INF from its points", "<Curve rot=\"ccw\" radius=\"INF\"><Start>0 0</Start><End>50 0</End></Curve>",
+         ElementKind::line, 0, 0, 50, M_PI / 2},
+        {"a curve of a centre 1e12 away", "<Curve rot=\"ccw\"><Start>0 0</Start><Center>0 1e12</Center>"
+                                          "<End>50 0</End></Curve>",
+         ElementKind::line, 0, 0, 50, M_PI / 2},
+    };
+    for (const Case& c : cases) {
+        const LandXmlRead r = read(document("", "x", alignment("", "s", c.element)));
+        ASSERT_EQ(r.error, "") << c.name;
+        const Element& e = r.model.alignments[0].elements[0];
+        EXPECT_EQ(e.kind, c.kind) << c.name;
+        EXPECT_EQ(e.k0, c.k0) << c.name;
+        EXPECT_EQ(e.k1, c.k1) << c.name;
+        EXPECT_EQ(e.length, c.length) << c.name;
+        EXPECT_EQ(e.direction, c.direction) << c.name;
+        const ElementCheck check = check_alignment(r.model.alignments[0])[0];
+        EXPECT_EQ(check.radius_start.has_value(), c.k0 != 0) << c.name;
+        EXPECT_EQ(check.radius_end.has_value(), c.k1 != 0) << c.name;
+    }
+}
+
 TEST(LandXml, StationEquations)
 {
     const std::string eqs = "<StaEquation staInternal=\"1050\" staBack=\"1050\" staAhead=\"2000\"/>"
@@ -237,6 +307,141 @@ TEST(LandXml, StationEquations)
     EXPECT_EQ(written_station(a, 1090), 2020);
     EXPECT_EQ(internal_station(a, 2020).occurrence, Occurrence::several);
     EXPECT_EQ(internal_station(a, 2020).internal, 1070);
+}
+
+// staBack is optional: absent, empty or NaN it is the station written just
+// before the equation, and the equation reads as if it were written.
+TEST(LandXml, StationEquationsWithoutStaBack)
+{
+    const Written w = write("", {0, 0}, 0, {{ElementKind::line, 200, 0, 0}});
+    const char* backs[] = {"", " staBack=\"\"", " staBack=\"NaN\"", " staBack=\" -nan \"", " staBack=\"1050\""};
+    for (const char* back : backs) {
+        const std::string eqs = std::string("<StaEquation staInternal=\"1050\"") + back + " staAhead=\"2000\"/>\n"
+                                "<StaEquation staInternal=\"1100\" staBack=\"NaN\" staAhead=\"1900\" "
+                                "staIncrement=\"increasing\"/>\n";
+        const LandXmlRead r = read(document("", "x", alignment("", "eq", w.xml, eqs)));
+        ASSERT_EQ(r.error, "") << back;
+        const Alignment& a = r.model.alignments[0];
+        ASSERT_EQ(a.equations.size(), 2u) << back;
+        EXPECT_EQ(a.equations[0].back, 1050) << back;
+        EXPECT_EQ(a.equations[1].back, 2050) << back;
+        EXPECT_EQ(written_station(a, 1040), 1040) << back;
+        EXPECT_EQ(written_station(a, 1060), 2010) << back;
+        EXPECT_EQ(written_station(a, 1150), 1950) << back;
+    }
+}
+
+TEST(LandXml, StationEquationRefusals)
+{
+    const Written w = write("", {0, 0}, 0, {{ElementKind::line, 200, 0, 0}});
+    struct Case {
+        const char* name;
+        std::string equation, error;
+    };
+    const std::string head = "road.xml: alignment eq: StaEquation, line 6: ";
+    const Case cases[] = {
+        {"stations that run backwards", "staInternal=\"1050\" staAhead=\"900\" staIncrement=\"decreasing\"",
+         head + "staIncrement decreasing: the stations after it would run backwards, which this tool doesn't take"},
+        {"another increment", "staInternal=\"1050\" staAhead=\"900\" staIncrement=\"up\"",
+         head + "staIncrement \"up\" is neither increasing nor decreasing"},
+        {"nowhere", "staBack=\"NaN\" staAhead=\"900\"", head + "no staInternal, and no staBack to find it from"},
+        {"no staAhead", "staInternal=\"1050\" staBack=\"1050\"", head + "no staAhead"},
+        {"a staBack that isn't a number", "staInternal=\"1050\" staBack=\"10+50\" staAhead=\"900\"",
+         head + "staBack \"10+50\" is not a number"},
+        {"a staInternal of NaN", "staInternal=\"NaN\" staBack=\"1050\" staAhead=\"900\"",
+         head + "staInternal \"NaN\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        const LandXmlRead r = read(document("", "x", alignment("", "eq", w.xml, "<StaEquation " + c.equation + "/>\n")));
+        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_TRUE(r.model.alignments.empty()) << c.name;
+    }
+}
+
+// Lines of 100 m east from (0, 0), each with the staStart attribute given
+// ("" for none), in an alignment of staStart 0.
+std::string lines_with_stations(const std::vector<std::string>& stations, const std::string& equations = "")
+{
+    std::string geometry;
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        const std::string x0 = std::to_string(100 * i), x1 = std::to_string(100 * (i + 1));
+        geometry += "<Line" + (stations[i].empty() ? "" : " staStart=\"" + stations[i] + "\"") + "><Start>0 " + x0
+            + "</Start><End>0 " + x1 + "</End></Line>\n";
+    }
+    return document("", "x", alignment("", "yard", "\n" + geometry, equations, " staStart=\"0\""));
+}
+
+// The elements' own staStart are the written stations: a jump of more than
+// 1 mm at a joint (or at the start) is an equation there, less is rounding.
+TEST(LandXml, ElementStationsAreWritten)
+{
+    // The main line's stations from 5000 on, 0.4 mm off at the second
+    // joint, 10 m ahead at the third; the fourth writes none, the fifth NaN.
+    const std::string xml = lines_with_stations({"5000", "5100.0004", "5210", "", "NaN"});
+    const LandXmlRead r = read(xml);
+    ASSERT_EQ(r.error, "");
+    const Alignment& a = r.model.alignments[0];
+    ASSERT_EQ(a.equations.size(), 2u);
+    EXPECT_EQ(a.equations[0].internal, 0);
+    EXPECT_EQ(a.equations[0].back, 0);
+    EXPECT_EQ(a.equations[0].ahead, 5000);
+    EXPECT_EQ(a.equations[1].internal, 200);
+    EXPECT_EQ(a.equations[1].back, 5200);
+    EXPECT_EQ(a.equations[1].ahead, 5210);
+    const double want[] = {5000, 5100, 5210, 5310, 5410};
+    const std::vector<ElementCheck> checks = check_alignment(a);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(checks[i].station, want[i]) << i;
+    EXPECT_EQ(checks[1].written_station, 5100.0004);
+    EXPECT_FALSE(checks[3].written_station.has_value());
+    EXPECT_FALSE(checks[4].written_station.has_value());
+    // The alignment's staStart 0 is written nowhere now; 5000 is its start.
+    EXPECT_EQ(internal_station(a, 0).occurrence, Occurrence::none);
+    EXPECT_EQ(internal_station(a, 5000).internal, 0);
+    EXPECT_EQ(internal_station(a, 5000).occurrence, Occurrence::once);
+    EXPECT_EQ(internal_station(a, 5205).occurrence, Occurrence::none);  // jumped over
+
+    // The running stations ignore them.
+    const LandXmlRead running = read_landxml_bytes(xml, "road.xml", std::nullopt, StationsFrom::running);
+    ASSERT_EQ(running.error, "");
+    EXPECT_TRUE(running.model.alignments[0].equations.empty());
+    EXPECT_FALSE(check_alignment(running.model.alignments[0])[1].written_station.has_value());
+    EXPECT_EQ(check_alignment(running.model.alignments[0])[2].station, 200);
+}
+
+// Stations the file's equations already write make no equation of their own.
+TEST(LandXml, ElementStationsAfterTheEquations)
+{
+    const LandXmlRead r = read(lines_with_stations({"0", "100", "1200", "1300.0009"},
+                                                   "<StaEquation staInternal=\"150\" staAhead=\"1150\"/>"));
+    ASSERT_EQ(r.error, "");
+    const Alignment& a = r.model.alignments[0];
+    ASSERT_EQ(a.equations.size(), 1u);
+    EXPECT_EQ(written_station(a, 350), 1350);
+}
+
+TEST(LandXml, ElementStationRefusals)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> stations;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"not a number", {"0", "1+00"}, "road.xml: alignment yard: element 2 (Line, line 9): staStart \"1+00\" is not a number"},
+        {"running backwards", {"1000", "900"},
+         "road.xml: alignment yard: element 2 (Line, line 9): staStart 900 lies before the previous element's 1000: "
+         "stations that run backwards, which this tool doesn't take"},
+    };
+    for (const Case& c : cases) {
+        const LandXmlRead r = read(lines_with_stations(c.stations));
+        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_TRUE(r.model.alignments.empty()) << c.name;
+        EXPECT_EQ(read_landxml_bytes(lines_with_stations(c.stations), "road.xml", std::nullopt, StationsFrom::running)
+                      .error,
+                  "")
+            << c.name;
+    }
 }
 
 TEST(LandXml, SelectionByName)
@@ -292,8 +497,11 @@ TEST(LandXml, Refusals)
     const Case cases[] = {
         {"a cubic spiral", line + spiral(ok + " spiType=\"cubic\"", points),
          head + "(line 8) is a Spiral of spiType cubic, which this tool can't place"},
-        {"a chord curve", line + "<Curve crvType=\"chord\"/>",
-         head + "(line 8) is a Curve of crvType chord, which this tool can't place"},
+        {"another curve", line + "<Curve crvType=\"parabola\"/>",
+         head + "(line 8) is a Curve of crvType parabola, which this tool can't place"},
+        {"a straight curve without End", line + "<Curve rot=\"cw\" radius=\"1e300\" length=\"5\"><Start>0 10</Start>"
+                                               "<Center>0 0</Center></Curve>",
+         head + "(Curve, line 8): no End (its radius 1e300 is straight: a line from Start to End)"},
         {"another element", line + "<Chain/>", head + "(line 8) is a Chain, which this tool can't place"},
         {"no length", line + spiral(" rot=\"ccw\" radiusStart=\"INF\" radiusEnd=\"100\"", points),
          head + "(Spiral, line 8): no length"},
@@ -455,7 +663,7 @@ TEST(LandXml, ReadUpToTheLimit)
                 std::fwrite(bytes.data(), 1, bytes.size(), f);
                 std::fclose(f);
             }
-            const LandXmlRead r = read_landxml(FileName{path.c_str()}, std::nullopt, limit);
+            const LandXmlRead r = read_landxml(FileName{path.c_str()}, std::nullopt, StationsFrom::elements, limit);
             if (writer.joinable())
                 writer.join();
             if (size <= limit) {
