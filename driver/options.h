@@ -53,6 +53,7 @@ struct Options {
     Arg output, svg, columns, alignment, name;
     Delimiter delimiter = Delimiter::any;
     DecimalMark decimal = DecimalMark::point;
+    bool point_forced = false;  // --decimal-point
     double scale = 1000;
     double max_offset = 1000;
     bool max_offset_given = false;

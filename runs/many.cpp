@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace foot {
 
@@ -162,6 +163,16 @@ int run_many(const ManyLines& m, const OutputTargets& targets, const Worker& wor
     Progress progress(err);
     sink.progress = &progress;
     StreamSizes sizes{m.read_block, m.chunk, m.jobs, context.stop};
+    sizes.reading = m.reading;
+    sizes.words = m.words;
+    std::optional<FileReading> file;
+    sizes.file_read = [&](const FileReading& read) {
+        file = read;
+        if (!read.taken_columns().empty()) {
+            std::fprintf(err, "clothoid-foot: columns taken from the header: %s\n", read.taken_columns().c_str());
+            std::fflush(err);
+        }
+    };
     // Fewer threads than asked: the run goes on with those it has (with
     // none, the calling thread does the work).
     sizes.short_of_threads = [&](int started) {

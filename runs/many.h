@@ -39,6 +39,8 @@ struct ManyLines {
     FileName svg{nullptr};       // null: no picture
     std::vector<NamedInput> inputs;
     std::string header;  // written once the first read went well
+    Reading reading;     // how lines are read, where the options say
+    ColumnWords words;   // the words of a header's two numbers
     std::size_t read_block = 1 << 16;
     std::size_t chunk = 1 << 17;
     int jobs = 1;

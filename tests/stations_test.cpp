@@ -236,7 +236,7 @@ std::string run_stations(const std::string& subjects, StationsOptions o)
 // to 7 bytes, chunks of one line, and several threads.
 TEST(StationsRun, TheSameBytesHoweverTheInputIsCut)
 {
-    const std::string subjects = "name,y,x\r\n# c\r\n\r\nP1,5000,30000\r\n\"P,2\" 0 0\r\nbad\r\n"
+    const std::string subjects = "name y x\r\n# c\r\n\r\nP1,5000,30000\r\n\"P,2\" 0 0\r\nbad\r\n"
                                  + std::string(longest_line + 3, '7') + "\r\n"
                                  "P3 181889.805323 9899.022714\r\n0 -5\rP4 1 2\r\x1A\r\nP5 3 4\r\r"
                                  "\x1A" "5000 30000";
