@@ -393,9 +393,10 @@ bool one_of(const std::string& word, std::initializer_list<std::string_view> wor
 
 bool is_header(std::string_view line, const Reading& reading)
 {
-    if (reading.delimiter != Delimiter::any)
-        return no_number(line, reading).value_or(false);
-    // Not yet decided: no delimiter may find a number in it.
+    if (reading.delimiter != Delimiter::any && !no_number(line, reading).value_or(false))
+        return false;
+    // No delimiter may find a number in it: a line of the wrong delimiter
+    // is no header.
     bool split = false;
     for (Delimiter d : {Delimiter::any, Delimiter::comma, Delimiter::semicolon, Delimiter::tab}) {
         Reading r = reading;

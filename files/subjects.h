@@ -104,7 +104,7 @@ SubjectLine read_subject_line_the_long_way(std::string_view line, const Reading&
 std::string describe_bad_line(const SubjectLine& line);
 
 // The first line that is neither blank nor a comment is a header when none of
-// its fields reads as a number (with Delimiter::any, split by any delimiter).
+// its fields reads as a number, split by reading's delimiter or any other.
 bool is_header(std::string_view line, const Reading& reading);
 
 // The layout a header's words name, split by delimiter, without regard to

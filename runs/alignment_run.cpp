@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -537,6 +538,14 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
             e.x_max = std::fmax(e.x_max, b.x_max);
         }
     }
+
+    // For the hint on exchanged northing and easting: where a point may have
+    // a foot or an end within D.
+    for (const std::vector<Box>* all : {&boxes, &feet_boxes})
+        for (const Box& b : *all) {
+            many.reach.add(b.y_min, b.x_min);
+            many.reach.add(b.y_max, b.x_max);
+        }
 
     if (o.excel_mark)
         many.header = "\xEF\xBB\xBF";

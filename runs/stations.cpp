@@ -68,6 +68,12 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
     posed.q.scale = o.scale;
     const Shared shared{make_clothoid(posed.q), o.style, o.svg.narrow != nullptr};
     Picture picture{shared.clothoid, points.hpx, points.hpy, {}, 0, o.style.frame};
+    // For the hints: the clothoid's reach, the square of side 4 Lr around its
+    // start (the curve lies within Lr of it), and its scale.
+    const Question& q = shared.clothoid.base;
+    const double length = shared.clothoid.lr * q.scale;
+    many.reach = Extent{q.bpy - 2 * length, q.bpx - 2 * length, q.bpy + 2 * length, q.bpx + 2 * length, false};
+    many.clothoid = {q.bpy, q.bpx, length, q.scale};
 
     if (o.style.line_ends == LineEnds::crlf && o.excel_mark == ExcelMark::written)
         many.header = "\xEF\xBB\xBF";  // a spreadsheet then reads the names as UTF-8
