@@ -266,6 +266,28 @@ TEST(StationsRun, TheSameBytesHoweverTheInputIsCut)
     }
 }
 
+// Lines before the one that decides the file's reading wait for it, in
+// whatever pieces they come: every cut gives the bytes of the whole.
+TEST(StationsRun, TheFileDecidesOnceHoweverTheInputIsCut)
+{
+    const std::string subjects = "\r\n# c\r\nlost,1\r\nbad\r\npole 3,5000,30000\r\nP2 0 0\r\n\"P,4\",1000,12000";
+    const std::string expected = run_stations(subjects, StationsOptions{});
+    EXPECT_EQ(expected, "0\nname,y,x,station,offset,foot_y,foot_x,feet,status\n"
+                        "3,,,,,,,,bad-line\n4,,,,,,,,bad-line\n"
+                        "pole 3,5000,30000,30.531,3.715,1315.949,30479.628,1,answer\n"
+                        "6,,,,,,,,bad-line\n"
+                        "\"P,4\",1000,12000,12.019,0.920,80.377,12018.453,1,answer\n");
+    for (std::size_t block : {1, 3})
+        for (std::size_t chunk : {1, 7})
+            for (int jobs : {1, 4}) {
+                StationsOptions o;
+                o.read_block = block;
+                o.chunk = chunk;
+                o.jobs = jobs;
+                EXPECT_EQ(run_stations(subjects, o), expected) << block << ' ' << chunk << ' ' << jobs;
+            }
+}
+
 // Every foot that place() gives against the independent scan, on points near
 // and beyond the centres of curvature, in both turning directions.
 TEST(Place, EveryFootAgainstTheScan)
