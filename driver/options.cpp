@@ -44,6 +44,7 @@ const char usage_text[] =
     "  --columns LIST     the layout of a line, e.g. y,x,z or name,x,y,z,desc\n"
     "  --delimiter C      ; or tab or , alone separates fields, in and out\n"
     "  --decimal-comma    numbers with a decimal comma, in and out\n"
+    "  --decimal-point    no decimal comma in the input, not even with ;\n"
     "  --scale N          file units per unit of A (default 1000; 1 for metres)\n"
     "  --start-station S  added to every station written\n"
     "  --frame survey     x north, y east: offsets + on the left on the ground\n"
@@ -114,6 +115,7 @@ constexpr KnownOption option_table[] = {
     {"--columns", Takes::value, Scope::many_points},
     {"--delimiter", Takes::value, Scope::many_points},
     {"--decimal-comma", Takes::nothing, Scope::many_points},
+    {"--decimal-point", Takes::nothing, Scope::many_points},
     {"--excel", Takes::nothing, Scope::many_points},
     {"--no-header", Takes::nothing, Scope::many_points},
     {"--scale", Takes::value, Scope::clothoid_points},
@@ -349,6 +351,8 @@ Options parse_options(int argc, const char* const* argv)
                 fail("--delimiter needs ; or tab or , not " + std::string(text));
         } else if (name == "--decimal-comma") {
             o.decimal = DecimalMark::comma;
+        } else if (name == "--decimal-point") {
+            o.point_forced = true;
         } else if (name == "--excel") {
             o.excel = true;
             o.style.line_ends = LineEnds::crlf;
@@ -435,6 +439,8 @@ Options parse_options(int argc, const char* const* argv)
     }
     for (; i < argc && argv[i] != nullptr; ++i)
         o.positional.push_back(i);
+    if (o.decimal == DecimalMark::comma && o.point_forced)
+        fail("--decimal-comma and --decimal-point: give one");
     if (o.decimal == DecimalMark::comma && (o.delimiter == Delimiter::any || o.delimiter == Delimiter::comma))
         fail("--decimal-comma needs --delimiter ; or --delimiter tab");
     o.style.delimiter = delimiter_char(o.delimiter);

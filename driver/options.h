@@ -55,6 +55,7 @@ struct Options {
     std::vector<Arg> names;                      // every --name, in order
     Delimiter delimiter = Delimiter::any;
     DecimalMark decimal = DecimalMark::point;
+    bool point_forced = false;  // --decimal-point
     double scale = 1000;
     double max_offset = 1000;
     bool max_offset_given = false;

@@ -68,6 +68,7 @@ std::string read_layout(const CommandLine& command, const Options& options, cons
 {
     reading.delimiter = options.delimiter;
     reading.decimal = options.decimal;
+    reading.point_forced = options.point_forced;
     return options.columns.given() ? parse_columns(text_of(command, options.columns), reading.layout, words)
                                    : std::string();
 }

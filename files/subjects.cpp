@@ -2,12 +2,15 @@
 
 #include "files/number.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 
 namespace foot {
 
@@ -216,10 +219,23 @@ bool overflows(std::string_view text)
     return r.ec == std::errc::result_out_of_range;
 }
 
-Number read_field_number(std::string_view text, DecimalMark decimal)
+// How a field's decimal mark is read: either takes a comma where the field
+// holds one (';' files as spreadsheets write them).
+enum class Marks { point, comma, either };
+
+Marks marks_of(const Reading& reading)
 {
+    if (reading.decimal == DecimalMark::comma)
+        return Marks::comma;
+    return reading.delimiter == Delimiter::semicolon && !reading.point_forced ? Marks::either : Marks::point;
+}
+
+Number read_field_number(std::string_view text, Marks marks)
+{
+    if (marks == Marks::either)
+        marks = text.find(',') != std::string_view::npos ? Marks::comma : Marks::point;
     std::optional<double> v;
-    if (decimal == DecimalMark::comma) {
+    if (marks == Marks::comma) {
         // A decimal comma: the comma reads as the point, and a point is no
         // part of such a number.
         if (text.find('.') != std::string_view::npos || text.size() > copied_number_max)
@@ -310,14 +326,139 @@ bool is_skipped(std::string_view line)
     return skip_blank(line, 0) == line.size();
 }
 
-bool is_header(std::string_view line, const Reading& reading)
+namespace {
+
+// Whether no field of line, split by reading's delimiter, reads as a number;
+// none when the line doesn't split whole.
+std::optional<bool> no_number(std::string_view line, const Reading& reading)
 {
     bool number = false;
     std::string scratch;
+    const Marks marks = marks_of(reading);
     const Split whole = each_field(line, reading.delimiter, [&](const Field& field) {
-        number = number || read_field_number(unquoted(field, scratch), reading.decimal).kind != Value::not_a_number;
+        number = number || read_field_number(unquoted(field, scratch), marks).kind != Value::not_a_number;
     });
-    return whole == Split::whole && !number;
+    if (whole != Split::whole)
+        return std::nullopt;
+    return !number;
+}
+
+// In the order ties go: a line that splits as well at ';' as at a comma is
+// one of decimal commas.
+constexpr Delimiter characters[] = {Delimiter::semicolon, Delimiter::tab, Delimiter::comma};
+
+// How many fields delimiter splits line into; 0 when it doesn't split whole.
+int count_fields(std::string_view line, Delimiter delimiter)
+{
+    int count = 0;
+    return each_field(line, delimiter, [&count](const Field&) { ++count; }) == Split::whole ? count : 0;
+}
+
+// The delimiter character that splits line into the most fields, two at
+// least; none.
+std::optional<Delimiter> most_fields(std::string_view line)
+{
+    std::optional<Delimiter> best;
+    int most = 1;
+    for (Delimiter d : characters)
+        if (const int n = count_fields(line, d); n > most) {
+            most = n;
+            best = d;
+        }
+    return best;
+}
+
+std::string lower_trimmed(std::string_view w)
+{
+    while (!w.empty() && is_space(static_cast<unsigned char>(w.front())))
+        w.remove_prefix(1);
+    while (!w.empty() && is_space(static_cast<unsigned char>(w.back())))
+        w.remove_suffix(1);
+    std::string out(w);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool one_of(const std::string& word, std::initializer_list<std::string_view> words)
+{
+    for (std::string_view w : words)
+        if (word == w)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool is_header(std::string_view line, const Reading& reading)
+{
+    if (reading.delimiter != Delimiter::any && !no_number(line, reading).value_or(false))
+        return false;
+    // No delimiter may find a number in it: a line of the wrong delimiter
+    // is no header.
+    bool split = false;
+    for (Delimiter d : {Delimiter::any, Delimiter::comma, Delimiter::semicolon, Delimiter::tab}) {
+        Reading r = reading;
+        r.delimiter = d;
+        const std::optional<bool> none = no_number(line, r);
+        if (none && !*none)
+            return false;
+        split = split || none.has_value();
+    }
+    return split;
+}
+
+std::optional<Layout> header_layout(std::string_view line, Delimiter delimiter, const ColumnWords& words)
+{
+    const bool subjects = words.first == "y";
+    Layout l;
+    l.by_count = false;
+    l.name = l.y = l.x = -1;
+    int index = 0;
+    bool twice = false;
+    std::string scratch;
+    const Split whole = each_field(line, delimiter, [&](const Field& field) {
+        const std::string w = lower_trimmed(unquoted(field, scratch));
+        int* role = one_of(w, {"name", "point", "pt", "id"}) ? &l.name
+                  : subjects ? (one_of(w, {"n", "north", "northing", "y"}) ? &l.y
+                                : one_of(w, {"e", "east", "easting", "x"}) ? &l.x
+                                                                              : nullptr)
+                             : (one_of(w, {"station", "sta", "chainage"}) ? &l.y
+                                : one_of(w, {"offset", "off"})           ? &l.x
+                                                                          : nullptr);
+        if (role != nullptr && index < kept_fields) {
+            twice = twice || *role >= 0;
+            if (*role < 0)
+                *role = index;
+        }
+        ++index;
+    });
+    if (whole != Split::whole || twice || l.y < 0 || l.x < 0)
+        return std::nullopt;
+    // A name no word names is the first field, as by default, unless a number stands there.
+    if (l.name < 0 && index > 2 && l.y != 0 && l.x != 0)
+        l.name = 0;
+    // As the default reads a line of as many fields: the default itself.
+    const bool as_default = index == 2 ? l.name < 0 && l.y == 0 && l.x == 1 : l.name == 0 && l.y == 1 && l.x == 2;
+    return as_default ? Layout{} : l;
+}
+
+std::string columns_list(const Layout& layout, const ColumnWords& words)
+{
+    if (layout.by_count)
+        return "name," + std::string(words.first) + "," + std::string(words.second);
+    const int last = std::max(layout.name, std::max(layout.y, layout.x));
+    std::string out;
+    for (int i = 0; i <= last; ++i) {
+        if (i > 0)
+            out += ',';
+        out += i == layout.name ? std::string("name")
+             : i == layout.y    ? std::string(words.first)
+             : i == layout.x    ? std::string(words.second)
+                                : std::string("-");
+    }
+    return out;
 }
 
 namespace {
@@ -456,9 +597,10 @@ SubjectLine subject_of(const Fields& fields, const Reading& reading, std::string
             return bad;
         }
     // Numbers never hold a quote, so a doubled one makes them bad anyway.
+    const Marks marks = marks_of(reading);
     for (const int used : {y, x}) {
         const Field& f = fields[used];
-        const Number n = f.doubled ? Number{Value::not_a_number, 0} : read_field_number(f.text, reading.decimal);
+        const Number n = f.doubled ? Number{Value::not_a_number, 0} : read_field_number(f.text, marks);
         if (n.kind != Value::number) {
             bad.why = n.kind == Value::out_of_range ? Why::out_of_range : Why::not_a_number;
             bad.field = f.text;
@@ -556,6 +698,96 @@ std::string describe_bad_line(const SubjectLine& line)
         break;
     }
     return "not a point";
+}
+
+bool takes_either_mark(const Reading& reading)
+{
+    return marks_of(reading) == Marks::either;
+}
+
+bool gives_point(std::string_view line, const Reading& reading)
+{
+    std::string scratch;
+    return read_subject_line(line, reading, scratch).kind == LineKind::point;
+}
+
+FileReading::FileReading(const Reading& given, const ColumnWords& words)
+    : reading_(given),
+      words_(words),
+      delimiter_given_(given.delimiter != Delimiter::any),
+      layout_given_(!given.layout.by_count)
+{
+}
+
+void FileReading::decide(Delimiter delimiter)
+{
+    reading_.delimiter = delimiter;
+    decided_ = true;
+}
+
+void FileReading::add(long long number, std::string_view line)
+{
+    if (complete() || is_skipped(line))
+        return;
+    if (!first_seen_) {
+        first_seen_ = true;
+        if (is_header(line, reading_)) {
+            header_line_ = number;
+            const std::optional<Delimiter> own =
+                delimiter_given_ ? reading_.delimiter
+                : most_fields(line) ? most_fields(line)
+                : count_fields(line, Delimiter::any) > 1 ? std::optional<Delimiter>(Delimiter::any)
+                                                         : std::nullopt;
+            if (!layout_given_)
+                if (const std::optional<Layout> named = header_layout(line, own.value_or(Delimiter::any), words_);
+                    named && !named->by_count) {
+                    reading_.layout = *named;
+                    taken_columns_ = columns_list(*named, words_);
+                }
+            if (own)
+                decide(*own);
+            return;
+        }
+    }
+    if (!first_data_seen_) {
+        first_data_seen_ = true;
+        if (line.size() <= kept_line_max)
+            first_line_ = line;
+        fallback_ = most_fields(line).value_or(Delimiter::any);
+    }
+    if (decided_)
+        return;
+    if (delimiter_given_) {
+        decide(reading_.delimiter);
+        return;
+    }
+    for (Delimiter d : {Delimiter::comma, Delimiter::semicolon, Delimiter::tab, Delimiter::any}) {
+        Reading r = reading_;
+        r.delimiter = d;
+        if (gives_point(line, r)) {
+            decide(d);
+            return;
+        }
+    }
+    if (++data_lines_ == lines_to_decide)
+        decide(fallback_);
+}
+
+void FileReading::overlong()
+{
+    if (complete())
+        return;
+    first_seen_ = true;
+    first_data_seen_ = true;
+    if (!decided_ && (delimiter_given_ || ++data_lines_ == lines_to_decide))
+        decide(delimiter_given_ ? reading_.delimiter : fallback_);
+}
+
+void FileReading::finish()
+{
+    ended_ = true;
+    if (!decided_)
+        decide(delimiter_given_ ? reading_.delimiter : fallback_);
 }
 
 namespace {

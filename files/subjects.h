@@ -2,8 +2,10 @@
 // with the reason it is bad.
 //
 // Fields are separated, with Delimiter::any, by white space or by a comma
-// (with or without white space around it); with a delimiter given, by that
-// character alone, white space around a field trimmed. A field may be
+// (with or without white space around it); with a comma, ';' or tab, by that
+// character alone, white space around a field trimmed (inside it kept: a
+// name "pole 3"). With ';' a number may have a decimal comma, as
+// spreadsheets write it, unless the point is forced. A field may be
 // double-quoted, with "" for a quote inside. Ctrl-Z counts as white space
 // (but fields on both sides of one make the line bad: two files joined
 // without a line end between them would run together). By
@@ -27,6 +29,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +54,7 @@ struct ColumnWords {
 // ignored. Empty on success, else what is wrong.
 std::string parse_columns(std::string_view list, Layout& layout, const ColumnWords& words = {});
 
+// any: white space or a comma; in the options, a delimiter each file decides.
 enum class Delimiter { any, comma, semicolon, tab };
 enum class DecimalMark { point, comma };
 
@@ -58,6 +62,7 @@ struct Reading {
     Layout layout;
     Delimiter delimiter = Delimiter::any;
     DecimalMark decimal = DecimalMark::point;
+    bool point_forced = false;  // no decimal comma, not even with ';'
 };
 
 // The character a delimiter stands for (',' for any, as rows are written).
@@ -99,8 +104,83 @@ SubjectLine read_subject_line_the_long_way(std::string_view line, const Reading&
 std::string describe_bad_line(const SubjectLine& line);
 
 // The first line that is neither blank nor a comment is a header when none of
-// its fields reads as a number.
+// its fields reads as a number, split by reading's delimiter or any other.
 bool is_header(std::string_view line, const Reading& reading);
+
+// The layout a header's words name, split by delimiter, without regard to
+// case: name, point, pt, id for the name; n, north, northing, y and e,
+// east, easting, x for the two numbers of subjects (y northing, x easting);
+// station, sta, chainage and offset, off for those of set-out points. None
+// unless it names both numbers once (and the name at most once) among the
+// first 16 fields. A name no word names is the first field of three or
+// more, unless a number stands there. by_count when it names them as the
+// default reads a line of as many fields.
+std::optional<Layout> header_layout(std::string_view line, Delimiter delimiter, const ColumnWords& words = {});
+
+// A layout as --columns writes it, up to its last named column, other
+// columns as "-": "name,x,y", "-,y,x".
+std::string columns_list(const Layout& layout, const ColumnWords& words = {});
+
+// How one file is read, decided once before its first point. Given options
+// stand; what they leave open comes from the file:
+//
+//   what        from
+//   ----------  ----------------------------------------------------------
+//   header      the first line neither blank nor a comment, when is_header
+//   layout      --columns; else header_layout of the header; else by count
+//   delimiter   --delimiter; else the header's, when a comma, ';' or tab
+//               splits it (the one that gives the most fields, ties to
+//               ';', then tab), or white space when only that does; else
+//               the first line of the first lines_to_decide after the
+//               header that gives a point with a comma, ';', tab or white
+//               space (tried in that order); else the one that splits the
+//               first of them into the most fields, white space when none
+class FileReading {
+public:
+    static constexpr int lines_to_decide = 100;
+
+    explicit FileReading(const Reading& given, const ColumnWords& words = {});
+
+    // The file's lines in order from its first, without their line ends,
+    // until complete(); a line too long to be read as overlong().
+    void add(long long number, std::string_view line);
+    void overlong();
+    // The file ended: decides with what it has.
+    void finish();
+
+    bool decided() const { return decided_; }
+    // Decided, and the first line after the header seen (or the file ended).
+    bool complete() const { return decided_ && (first_data_seen_ || ended_); }
+    const Reading& reading() const { return reading_; }
+    long long header_line() const { return header_line_; }  // 0: none
+    bool delimiter_given() const { return delimiter_given_; }
+    // The header's layout where it differs from the default's, in
+    // columns_list form; else empty.
+    const std::string& taken_columns() const { return taken_columns_; }
+    // The first line after the header, for the hints (empty: none, or it
+    // was longer than kept_line_max).
+    const std::string& first_line() const { return first_line_; }
+    static constexpr std::size_t kept_line_max = 4096;
+
+private:
+    void decide(Delimiter delimiter);
+
+    Reading reading_;
+    ColumnWords words_;
+    bool decided_ = false, delimiter_given_, layout_given_, first_seen_ = false, first_data_seen_ = false,
+         ended_ = false;
+    long long header_line_ = 0;
+    int data_lines_ = 0;
+    Delimiter fallback_ = Delimiter::any;  // what splits the first line after the header most
+    std::string taken_columns_, first_line_;
+};
+
+// Whether reading takes a decimal comma beside the point: ';' without the
+// point forced.
+bool takes_either_mark(const Reading& reading);
+
+// Whether line gives a point when read with reading.
+bool gives_point(std::string_view line, const Reading& reading);
 // Blank (white space at most) or a comment (a "#" as its first byte).
 bool is_skipped(std::string_view line);
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -86,7 +87,6 @@ struct Shared {
     ElementIndex feet_index;  // their foot boxes (alignment/alignment_feet.h)
     Box extent;               // of every element's ends
     double reach;
-    Reading reading;
     RowStyle style;
     bool picture = false;  // keep the points for a picture
 };
@@ -471,7 +471,7 @@ Done work_rows(const Shared& s, const Work& w)
 {
     Batch batch(s, w);
     Done done = work_lines(
-        w, s.reading, [&batch](std::string&, long long line) { batch.bad_line(line); },
+        w, [&batch](std::string&, long long line) { batch.bad_line(line); },
         [&batch](Done& done, const SubjectLine& subject) { batch.point(done, subject); });
     batch.write(done);
     return done;
@@ -504,7 +504,7 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     if (const std::string why = read_alignments(o.alignment_file, o.names, o.stations_from, err, read); !why.empty())
         return refuse(err, why);
 
-    Shared shared{{}, ElementIndex(), ElementIndex(), Box{0, 0, 1, 1}, o.max_offset, o.reading, o.style,
+    Shared shared{{}, ElementIndex(), ElementIndex(), Box{0, 0, 1, 1}, o.max_offset, o.style,
                   o.svg.narrow != nullptr};
     std::vector<Box> boxes, feet_boxes;
     std::vector<std::size_t> places, feet_places;
@@ -539,12 +539,21 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
         }
     }
 
+    // For the hint on exchanged northing and easting: where a point may have
+    // a foot or an end within D.
+    for (const std::vector<Box>* all : {&boxes, &feet_boxes})
+        for (const Box& b : *all) {
+            many.reach.add(b.y_min, b.x_min);
+            many.reach.add(b.y_max, b.x_max);
+        }
+
     if (o.excel_mark)
         many.header = "\xEF\xBB\xBF";
     add_alignment_header(many.header, o.style);
     many.read_block = o.read_block;
     many.chunk = o.chunk;
     many.jobs = o.jobs;
+    many.reading = o.reading;
     Picture picture{};
     picture.alignments = &read.model.alignments;
     return run_many(many, targets, [&shared](const Work& w) { return work_rows(shared, w); },

@@ -3,8 +3,11 @@
 #include "runs/progress.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace foot {
 
@@ -66,6 +69,94 @@ int summarise(const Tally& tally, std::FILE* err)
                      tally.bad_lines - static_cast<long long>(tally.first_bad.size()));
     std::fflush(err);
     return tally.points == 0 ? 1 : 0;
+}
+
+// How a hint names a delimiter: in words, and as --delimiter takes it.
+const char* delimiter_words(Delimiter d)
+{
+    return d == Delimiter::semicolon ? "semicolons" : d == Delimiter::tab ? "tabs" : "commas";
+}
+const char* delimiter_option(Delimiter d)
+{
+    return d == Delimiter::semicolon ? "';'" : d == Delimiter::tab ? "tab" : ",";
+}
+
+bool meets(const Extent& a, const Extent& b)
+{
+    return !a.empty && !b.empty && a.y_min <= b.y_max && b.y_min <= a.y_max && a.x_min <= b.x_max
+        && b.x_min <= a.x_max;
+}
+
+// The hints that apply, one line each on err (see the table in many.h).
+void give_hints(const ManyLines& m, const Tally& tally, const FileReading& file, std::FILE* err)
+{
+    std::vector<std::string> hints;
+    const Reading& r = file.reading();
+    const std::string& line = file.first_line();
+    if (tally.points == 0 && tally.bad_lines > 0 && !line.empty()) {
+        if ((r.delimiter == Delimiter::semicolon || r.delimiter == Delimiter::tab) && r.decimal == DecimalMark::point) {
+            Reading comma = r;
+            comma.decimal = DecimalMark::comma;
+            if (gives_point(line, comma))
+                hints.push_back(std::string("the numbers have decimal commas: try ")
+                                + (file.delimiter_given() ? "" : "--delimiter " + std::string(delimiter_option(r.delimiter)) + " ")
+                                + "--decimal-comma" + (r.point_forced ? " without --decimal-point" : ""));
+        }
+        bool split = false;
+        for (Delimiter d : {Delimiter::comma, Delimiter::semicolon, Delimiter::tab}) {
+            Reading other = r;
+            other.delimiter = d;
+            if (d != r.delimiter && !split && gives_point(line, other)) {
+                hints.push_back(std::string("the fields are separated by ") + delimiter_words(d) + ": try --delimiter "
+                                + delimiter_option(d));
+                split = true;
+            }
+        }
+        Reading blank = r;
+        blank.delimiter = Delimiter::any;
+        if (!split && file.delimiter_given() && gives_point(line, blank))
+            hints.push_back("the fields are separated by white space: try without --delimiter");
+    }
+    if (tally.points > 0 && !meets(tally.extent, m.reach)) {
+        const Extent& e = tally.extent;
+        if (meets(Extent{e.x_min, e.y_min, e.x_max, e.y_max, false}, m.reach)) {
+            std::string columns;
+            if (r.layout.by_count) {
+                std::string scratch;
+                const SubjectLine s = read_subject_line(line, r, scratch);
+                columns = s.kind == LineKind::point && s.name.empty() ? "x,y" : "name,x,y";
+            } else {
+                Layout exchanged = r.layout;
+                std::swap(exchanged.y, exchanged.x);
+                columns = columns_list(exchanged, m.words);
+            }
+            hints.push_back("northing and easting may be exchanged: try --columns " + columns);
+        }
+    }
+    if (tally.points > 0 && m.clothoid.length > 0) {
+        // The farthest corner of the points' box from the start.
+        const Extent& e = tally.extent;
+        const double dy = std::fmax(std::fabs(e.y_min - m.clothoid.y), std::fabs(e.y_max - m.clothoid.y));
+        const double dx = std::fmax(std::fabs(e.x_min - m.clothoid.x), std::fabs(e.x_max - m.clothoid.x));
+        const double far = std::hypot(dy, dx) / m.clothoid.length;
+        // Within --scale's range, 1e-6 to 1e9.
+        const double smaller = m.clothoid.scale / 1000, larger = m.clothoid.scale * 1000;
+        char text[160];
+        if (far >= 1e-4 && far <= 1e-2 && smaller >= 1e-6) {
+            std::snprintf(text, sizeof text,
+                          "the points lie about 1000 times nearer the start than the clothoid is long: try --scale %.15g",
+                          smaller);
+            hints.push_back(text);
+        } else if (far >= 1e2 && far <= 1e4 && larger <= 1e9) {
+            std::snprintf(text, sizeof text,
+                          "the points lie about 1000 times farther from the start than the clothoid is long: try --scale %.15g",
+                          larger);
+            hints.push_back(text);
+        }
+    }
+    for (const std::string& hint : hints)
+        std::fprintf(err, "clothoid-foot: %s\n", hint.c_str());
+    std::fflush(err);
 }
 
 }  // namespace
@@ -162,6 +253,16 @@ int run_many(const ManyLines& m, const OutputTargets& targets, const Worker& wor
     Progress progress(err);
     sink.progress = &progress;
     StreamSizes sizes{m.read_block, m.chunk, m.jobs, context.stop};
+    sizes.reading = m.reading;
+    sizes.words = m.words;
+    std::optional<FileReading> file;
+    sizes.file_read = [&](const FileReading& read) {
+        file = read;
+        if (!read.taken_columns().empty()) {
+            std::fprintf(err, "clothoid-foot: columns taken from the header: %s\n", read.taken_columns().c_str());
+            std::fflush(err);
+        }
+    };
     // Fewer threads than asked: the run goes on with those it has (with
     // none, the calling thread does the work).
     sizes.short_of_threads = [&](int started) {
@@ -206,7 +307,10 @@ int run_many(const ManyLines& m, const OutputTargets& targets, const Worker& wor
         }
         if (std::string why; !commit_together(outputs, why))
             return cannot(why);
-        return summarise(sink.tally, err);
+        const int status = summarise(sink.tally, err);
+        if (file)
+            give_hints(m, sink.tally, *file, err);
+        return status;
     } catch (const std::bad_alloc&) {
         close_input();
         progress.clear();

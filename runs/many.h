@@ -12,6 +12,19 @@
 //                   every row written and every line read was bad
 //   255             a write failed, or a signal stopped the run; the -o file
 //                   and the picture are then left as they were
+//
+// After the summary, hints on standard error, one line each, where they apply:
+//
+//   when                                          hint
+//   --------------------------------------------  --------------------------
+//   every line bad; the first after the header    --decimal-comma (and the
+//     gives a point with a decimal comma            delimiter, when not given)
+//   every line bad; it gives a point with         --delimiter C (without it,
+//     another delimiter                             for white space)
+//   the points' box apart from the reach, and     --columns with y and x
+//     meeting it with y and x exchanged             exchanged
+//   every point 1e-4 to 1e-2 (1e2 to 1e4) times   --scale 1000 times smaller
+//     the clothoid's length from its start          (larger)
 #pragma once
 
 #include "files/open.h"
@@ -39,6 +52,16 @@ struct ManyLines {
     FileName svg{nullptr};       // null: no picture
     std::vector<NamedInput> inputs;
     std::string header;  // written once the first read went well
+    Reading reading;     // how lines are read, where the options say
+    ColumnWords words;   // the words of a header's two numbers
+    // Where every point within reach of the curve lies, in file units: for
+    // the hint on exchanged northing and easting; empty: no such hint.
+    Extent reach;
+    // A clothoid's start and its length to the right angle in file units,
+    // and --scale: for the hint on the scale; length 0: no such hint.
+    struct {
+        double y = 0, x = 0, length = 0, scale = 0;
+    } clothoid;
     std::size_t read_block = 1 << 16;
     std::size_t chunk = 1 << 17;
     int jobs = 1;

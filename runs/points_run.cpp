@@ -248,7 +248,6 @@ void add_bad_line(std::string& out, const RowStyle& style, long long line)
 
 struct Shared {
     Curve curve;
-    Reading reading;
     RowStyle style;
     bool picture;  // keep the points for a picture
 };
@@ -271,7 +270,7 @@ Shot stake_shot(const Curve& c, std::string_view name, double written, const Set
 Done work_rows(const Shared& s, const Work& w)
 {
     return work_lines(
-        w, s.reading, [&s](std::string& out, long long line) { add_bad_line(out, s.style, line); },
+        w, [&s](std::string& out, long long line) { add_bad_line(out, s.style, line); },
         [&s](Done& done, const SubjectLine& p) {
             // The layout's first number is the station, its second the offset.
             std::string& out = done.rows;
@@ -462,7 +461,7 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     if (const std::string why = find_outputs(many, in, targets); !why.empty())
         return refuse(err, why);
 
-    Shared shared{Curve{}, o.reading, o.style, o.svg.narrow != nullptr};
+    Shared shared{Curve{}, o.style, o.svg.narrow != nullptr};
     Curve& c = shared.curve;
     LandXmlRead read;
     Clothoid clothoid_of_picture{};
@@ -523,6 +522,8 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     many.read_block = o.read_block;
     many.chunk = o.chunk;
     many.jobs = o.jobs;
+    many.reading = o.reading;
+    many.words = ColumnWords{"station", "offset"};
     return run_many(many, targets, [&shared](const Work& w) { return work_rows(shared, w); }, picture_of(), in,
                     out, err, context);
 }

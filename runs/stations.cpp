@@ -22,7 +22,6 @@ namespace {
 
 struct Shared {
     Clothoid clothoid;
-    Reading reading;
     RowStyle style;
     bool picture;  // keep the points for a picture
 };
@@ -30,7 +29,7 @@ struct Shared {
 Done work_rows(const Shared& s, const Work& w)
 {
     return work_lines(
-        w, s.reading, [&s](std::string& out, long long line) { add_bad_line_row(out, s.style, line); },
+        w, [&s](std::string& out, long long line) { add_bad_line_row(out, s.style, line); },
         [&s](Done& done, const SubjectLine& subject) {
             const Placed placed = place(s.clothoid, subject.x, subject.y);
             add_point_rows(done.rows, s.style, subject.name, subject.y_text, subject.x_text, placed);
@@ -67,8 +66,14 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
         std::fflush(err);
     }
     posed.q.scale = o.scale;
-    const Shared shared{make_clothoid(posed.q), o.reading, o.style, o.svg.narrow != nullptr};
+    const Shared shared{make_clothoid(posed.q), o.style, o.svg.narrow != nullptr};
     Picture picture{shared.clothoid, points.hpx, points.hpy, {}, 0, o.style.frame};
+    // For the hints: the clothoid's reach, the square of side 4 Lr around its
+    // start (the curve lies within Lr of it), and its scale.
+    const Question& q = shared.clothoid.base;
+    const double length = shared.clothoid.lr * q.scale;
+    many.reach = Extent{q.bpy - 2 * length, q.bpx - 2 * length, q.bpy + 2 * length, q.bpx + 2 * length, false};
+    many.clothoid = {q.bpy, q.bpx, length, q.scale};
 
     if (o.style.line_ends == LineEnds::crlf && o.excel_mark == ExcelMark::written)
         many.header = "\xEF\xBB\xBF";  // a spreadsheet then reads the names as UTF-8
@@ -76,6 +81,7 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
     many.read_block = o.read_block;
     many.chunk = o.chunk;
     many.jobs = o.jobs;
+    many.reading = o.reading;
     return run_many(many, targets, [&shared](const Work& w) { return work_rows(shared, w); },
                     shared.picture ? &picture : nullptr, in, out, err, context);
 }

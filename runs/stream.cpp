@@ -29,10 +29,11 @@ namespace {
 
 // Cuts the decoded input into Work: whole lines, at least chunk bytes of
 // them where the input allows; a line past longest_line is skipped to its
-// end and stands as its number alone.
+// end and stands as its number alone. Work waits until the file's reading is
+// decided, and then goes out with it.
 class Cutter {
 public:
-    explicit Cutter(std::size_t chunk) : chunk_(chunk) {}
+    Cutter(std::size_t chunk, const StreamSizes& o) : chunk_(chunk), file_(o.reading, o.words), told_(o.file_read) {}
 
     // Adds bytes; appends finished work to ready.
     void add(std::string_view bytes, std::vector<Work>& ready)
@@ -68,7 +69,12 @@ public:
         cut(ready, Cut::by_size);
     }
 
-    void finish(std::vector<Work>& ready) { cut(ready, Cut::at_end); }
+    void finish(std::vector<Work>& ready)
+    {
+        cut(ready, Cut::at_end);
+        file_.finish();
+        release(ready);
+    }
     // The whole lines held so far, however few: the input is about to wait.
     // A CR at the very end ends its line now; an LF that may follow it is
     // then the same line end, dropped.
@@ -93,25 +99,35 @@ private:
             ++next_line_;  // a last line without its line end
         if (overlong != 0)
             ++next_line_;
-        // The first line that is neither blank nor a comment may be a header.
-        if (searching_header_) {
-            long long number = w.first_line;
-            std::size_t pos = 0;
-            while (pos < text.size()) {
-                const NextLine line = next_line(text, pos);
-                if (!is_skipped(line.line)) {
-                    w.header_line = number;
-                    searching_header_ = false;
-                    break;
-                }
-                ++number;
-                pos = line.next;
-            }
-            if (searching_header_ && overlong != 0)
-                searching_header_ = false;
+        // The file's first lines decide how it is read.
+        long long number = w.first_line;
+        for (std::size_t pos = 0; pos < text.size() && !file_.complete();) {
+            const NextLine line = next_line(text, pos);
+            file_.add(number++, line.line);
+            pos = line.next;
         }
+        if (overlong != 0)
+            file_.overlong();
         w.text = std::move(text);
-        ready.push_back(std::move(w));
+        held_.push_back(std::move(w));
+        release(ready);
+    }
+
+    // The work held, once the reading is decided; the reading told once complete.
+    void release(std::vector<Work>& ready)
+    {
+        if (!file_.decided())
+            return;
+        for (Work& w : held_) {
+            w.reading = file_.reading();
+            w.header_line = file_.header_line();
+            ready.push_back(std::move(w));
+        }
+        held_.clear();
+        if (file_.complete() && told_) {
+            told_(file_);
+            told_ = nullptr;
+        }
     }
 
     enum class Cut { by_size, whole_now, at_end };
@@ -157,7 +173,9 @@ private:
     long long next_line_ = 1;
     long long seq_ = 0;
     bool skipping_ = false;
-    bool searching_header_ = true;
+    FileReading file_;
+    std::vector<Work> held_;  // until the reading is decided
+    std::function<void(const FileReading&)> told_;
 };
 
 // The input, read so that a pipe or a terminal hands over what it has at
@@ -243,7 +261,7 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
     read_error = 0;
     const auto stopped = [&o]() { return o.stop != nullptr && o.stop->requested(); };
     MarkDecoder marks(Wide::utf8);
-    Cutter cutter(o.chunk == 0 ? 1 : o.chunk);
+    Cutter cutter(o.chunk == 0 ? 1 : o.chunk, o);
     std::string decoded;
     std::vector<char> block(o.read_block == 0 ? 1 : o.read_block);
     bool ended = false, read_failed = false, first = true, unreadable = false;

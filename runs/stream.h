@@ -30,14 +30,41 @@ namespace foot {
 // any line a survey file has, and bounds what one line may cost.
 inline constexpr std::size_t longest_line = 1 << 20;
 
-// Whole lines of the input, numbered from first_line; then, when
-// overlong_line is not 0, the row of that line, too long to be read.
+// Whole lines of the input, numbered from first_line, read by the file's
+// reading; then, when overlong_line is not 0, the row of that line, too long
+// to be read.
 struct Work {
     long long seq = 0;
     long long first_line = 1;
     std::string text;
-    long long header_line = 0;  // the line that may be a header, when it is among these
+    Reading reading;
+    long long header_line = 0;  // the file's header, when it is among these
     long long overlong_line = 0;
+};
+
+// The box of the points read, in file units; empty while none.
+struct Extent {
+    double y_min = 0, x_min = 0, y_max = 0, x_max = 0;
+    bool empty = true;
+
+    void add(double y, double x)
+    {
+        if (empty) {
+            *this = Extent{y, x, y, x, false};
+            return;
+        }
+        y_min = y < y_min ? y : y_min;
+        x_min = x < x_min ? x : x_min;
+        y_max = y > y_max ? y : y_max;
+        x_max = x > x_max ? x : x_max;
+    }
+    void add(const Extent& e)
+    {
+        if (!e.empty) {
+            add(e.y_min, e.x_min);
+            add(e.y_max, e.x_max);
+        }
+    }
 };
 
 // Bad lines named on standard error at the end of a run; the rest are counted.
@@ -54,6 +81,7 @@ struct Done {
     std::string rows;
     std::vector<Shot> shots;
     long long points = 0;  // lines that gave a point
+    Extent extent;         // of their points
     long long bad_lines = 0;
     std::vector<BadLine> first_bad;  // the first bad_lines_named of them
 
@@ -69,6 +97,7 @@ struct Done {
 // What a whole run tallies, in input order.
 struct Tally {
     long long points = 0;
+    Extent extent;
     long long bad_lines = 0;
     std::vector<BadLine> first_bad;
 };
@@ -103,6 +132,7 @@ struct Sink {
     {
         put(done.rows);
         tally.points += done.points;
+        tally.extent.add(done.extent);
         tally.bad_lines += done.bad_lines;
         for (BadLine& bad : done.first_bad)
             if (tally.first_bad.size() < bad_lines_named)
@@ -133,16 +163,35 @@ struct StreamSizes {
     // Told once, before anything is read, when fewer than jobs worker
     // threads could start: how many did (0: the calling thread works alone).
     std::function<void(int started)> short_of_threads = nullptr;
+    // How the lines are read where the file decides (files/subjects.h), and
+    // what is told once the file has decided and its first line after the
+    // header is read (or it ended), before that line's rows are written.
+    Reading reading = {};
+    ColumnWords words = {};
+    std::function<void(const FileReading&)> file_read = nullptr;
 };
 
 using Worker = std::function<Done(const Work&)>;
 
-// The lines of a piece of work, each read by reading: the header and the
-// lines to skip passed over, a bad line counted and handed to
+// The lines of a piece of work, each read by the file's reading: the header
+// and the lines to skip passed over, a bad line counted and handed to
 // bad_row(out, number), a point counted and handed to point_row(done, line).
 template <class BadRow, class PointRow>
-Done work_lines(const Work& w, const Reading& reading, BadRow bad_row, PointRow point_row)
+Done work_lines(const Work& w, BadRow bad_row, PointRow point_row)
 {
+    const Reading& reading = w.reading;
+    // A number read with a decimal comma by the ';' rule is handed on with
+    // the point, as the rows write their own numbers.
+    const bool either = takes_either_mark(reading);
+    std::string y_point, x_point;
+    const auto with_point = [](std::string_view& text, std::string& copy) {
+        if (text.find(',') == std::string_view::npos)
+            return;
+        copy.assign(text);
+        for (char& c : copy)
+            c = c == ',' ? '.' : c;
+        text = copy;
+    };
     Done done;
     done.rows.reserve(w.text.size() * 3 + 64);
     std::string scratch;
@@ -158,7 +207,7 @@ Done work_lines(const Work& w, const Reading& reading, BadRow bad_row, PointRow 
             bad_row(done.rows, this_line);
             continue;
         }
-        if (this_line == w.header_line && is_header(line, reading))
+        if (this_line == w.header_line)
             continue;
         const SubjectLine subject = read_subject_line(line, reading, scratch);
         if (subject.kind == LineKind::skip)
@@ -169,6 +218,14 @@ Done work_lines(const Work& w, const Reading& reading, BadRow bad_row, PointRow 
             continue;
         }
         ++done.points;
+        done.extent.add(subject.y, subject.x);
+        if (either) {
+            SubjectLine written = subject;
+            with_point(written.y_text, y_point);
+            with_point(written.x_text, x_point);
+            point_row(done, written);
+            continue;
+        }
         point_row(done, subject);
     }
     if (w.overlong_line != 0) {
@@ -179,6 +236,8 @@ Done work_lines(const Work& w, const Reading& reading, BadRow bad_row, PointRow 
 }
 
 // Reads, cuts, works and writes, the header once the first read has gone well.
+// No line is worked before the file's reading is decided: lines before the
+// first that decides it wait for it (lines_to_decide at most).
 // read_error: the system's reason when a read failed. With jobs above 1 the
 // work goes to as many threads as start (none: the calling thread does it);
 // the writer is always the calling thread. What a worker throws (bad_alloc)

@@ -26,9 +26,10 @@ const std::string along_x_clothoid = "hp1 0 0\r\nhp2 0 1000\r\n";
 const std::string header = "name,y,x,station,offset,foot_y,foot_x,feet,status\n";
 const std::string all_header = "name,y,x,station,offset,foot_y,foot_x,feet,status,reached\n";
 
-// Every status, bad lines of each kind, a header, comments, quoted names.
+// Every status, bad lines of each kind, a header, comments, quoted names;
+// white space or a comma between fields, as a header of words apart decides.
 const std::string subjects =
-    "name,y,x\r\n"
+    "name y x\r\n"
     "P1,5000,30000\r\n"
     "\r\n"
     "# a comment\r\n"

@@ -237,7 +237,7 @@ std::string run_stations(const std::string& subjects, StationsOptions o)
 // to 7 bytes, chunks of one line, and several threads.
 TEST(StationsRun, TheSameBytesHoweverTheInputIsCut)
 {
-    const std::string subjects = "name,y,x\r\n# c\r\n\r\nP1,5000,30000\r\n\"P,2\" 0 0\r\nbad\r\n"
+    const std::string subjects = "name y x\r\n# c\r\n\r\nP1,5000,30000\r\n\"P,2\" 0 0\r\nbad\r\n"
                                  + std::string(longest_line + 3, '7') + "\r\n"
                                  "P3 181889.805323 9899.022714\r\n0 -5\rP4 1 2\r\x1A\r\nP5 3 4\r\r"
                                  "\x1A" "5000 30000";
@@ -265,6 +265,28 @@ TEST(StationsRun, TheSameBytesHoweverTheInputIsCut)
             }
         }
     }
+}
+
+// Lines before the one that decides the file's reading wait for it, in
+// whatever pieces they come: every cut gives the bytes of the whole.
+TEST(StationsRun, TheFileDecidesOnceHoweverTheInputIsCut)
+{
+    const std::string subjects = "\r\n# c\r\nlost,1\r\nbad\r\npole 3,5000,30000\r\nP2 0 0\r\n\"P,4\",1000,12000";
+    const std::string expected = run_stations(subjects, StationsOptions{});
+    EXPECT_EQ(expected, "0\nname,y,x,station,offset,foot_y,foot_x,feet,status\n"
+                        "3,,,,,,,,bad-line\n4,,,,,,,,bad-line\n"
+                        "pole 3,5000,30000,30.531,3.715,1315.949,30479.628,1,answer\n"
+                        "6,,,,,,,,bad-line\n"
+                        "\"P,4\",1000,12000,12.019,0.920,80.377,12018.453,1,answer\n");
+    for (std::size_t block : {1, 3})
+        for (std::size_t chunk : {1, 7})
+            for (int jobs : {1, 4}) {
+                StationsOptions o;
+                o.read_block = block;
+                o.chunk = chunk;
+                o.jobs = jobs;
+                EXPECT_EQ(run_stations(subjects, o), expected) << block << ' ' << chunk << ' ' << jobs;
+            }
 }
 
 // Every foot that place() gives against the independent scan, on points near

@@ -1,11 +1,12 @@
-// The subjects reader's one-pass splitter against its long way, and the
-// line ends, on lines of every shape.
+// The subjects reader's one-pass splitter against its long way, the line
+// ends on lines of every shape, and how a file decides its reading.
 #include "files/subjects.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,142 @@ TEST(SubjectLines, NextLineFindsEveryLineEnd)
             ASSERT_EQ(n.ended, ended) << testing::PrintToString(text) << " from " << pos;
         }
     }
+}
+
+// A file's lines fed to FileReading as the stream feeds them, then finished.
+FileReading read_file(const std::string& text, const Reading& given = {}, const ColumnWords& words = {})
+{
+    FileReading file(given, words);
+    long long number = 1;
+    for (std::size_t pos = 0; pos < text.size() && !file.complete();) {
+        const NextLine next = next_line(text, pos);
+        file.add(number++, next.line);
+        pos = next.next;
+    }
+    file.finish();
+    return file;
+}
+
+struct FileCase {
+    const char* name;
+    std::string text;
+    Delimiter delimiter;
+    long long header;
+    std::string taken;  // the header's columns, when they differ from the default
+    std::string line;   // read by the file's reading: "name y x", or "bad" and the reason
+    std::string read;
+    Reading given = {};
+};
+
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string read_as(const FileReading& file, const std::string& line)
+{
+    std::string scratch;
+    const SubjectLine s = read_subject_line(line, file.reading(), scratch);
+    if (s.kind != LineKind::point)
+        return "bad: " + describe_bad_line(s);
+    return std::string(s.name) + " " + std::to_string(s.y) + " " + std::to_string(s.x);
+}
+
+class FileReadings : public testing::TestWithParam<FileCase> {};
+
+TEST_P(FileReadings, DecideOnceBeforeTheFirstPoint)
+{
+    const FileCase& c = GetParam();
+    const FileReading file = read_file(c.text, c.given);
+    EXPECT_EQ(file.reading().delimiter, c.delimiter);
+    EXPECT_EQ(file.header_line(), c.header);
+    EXPECT_EQ(file.taken_columns(), c.taken);
+    EXPECT_EQ(read_as(file, c.line), c.read);
+}
+
+Reading given_delimiter(Delimiter d, bool point_forced = false)
+{
+    Reading r;
+    r.delimiter = d;
+    r.point_forced = point_forced;
+    return r;
+}
+
+Reading given_columns(const char* list)
+{
+    Reading r;
+    EXPECT_EQ(parse_columns(list, r.layout), "");
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileReadings, testing::Values(
+    // Without a header, the first line that gives a point decides.
+    FileCase{"comma_keeps_spaces_in_names", "pole 3,5000.000,30000.000\n", Delimiter::comma, 0, "",
+             "pole 3, 5000 ,30000", "pole 3 5000.000000 30000.000000"},
+    FileCase{"comma_then_a_line_of_white_space", "P1,1,2\nP2 3 4\n", Delimiter::comma, 0, "", "P2 3 4",
+             "bad: 1 field where the layout needs 2"},
+    FileCase{"white_space_as_before", "P1 1 2\n", Delimiter::any, 0, "", "P2 3,4", "P2 3.000000 4.000000"},
+    FileCase{"semicolons_with_decimal_commas", "997;21530985,25;1,5\n", Delimiter::semicolon, 0, "",
+             "P;5000,25;1.5", "P 5000.250000 1.500000"},
+    FileCase{"tabs_keep_spaces_in_names", "pole 3\t5000\t30000\n", Delimiter::tab, 0, "", "a b\t1\t2",
+             "a b 1.000000 2.000000"},
+    FileCase{"bad_lines_before_the_first_point", "\n# c\nlost,1\nP1;2;3\n", Delimiter::semicolon, 0, "",
+             "a,b;1;2", "a,b 1.000000 2.000000"},
+    FileCase{"no_point_at_all_splits_most", "a;1;c,d\n", Delimiter::semicolon, 0, "", "x;1;2",
+             "x 1.000000 2.000000"},
+    FileCase{"a_tie_goes_to_semicolons", "P1;5000,5;lost,5\n", Delimiter::semicolon, 0, "", "x;1;2",
+             "x 1.000000 2.000000"},
+    // A header decides by its own delimiter, and its words name the columns.
+    FileCase{"header_pnezd", "Point,Northing,Easting,Elevation,Description\np 1,5000,30000,1,d\n", Delimiter::comma,
+             1, "", "p 1,5000,30000,1,d", "p 1 5000.000000 30000.000000"},
+    FileCase{"header_penzd", "PT,E,N,Z,D\np 1,30000,5000,1,d\n", Delimiter::comma, 1, "name,x,y",
+             "p 1,30000,5000,1,d", "p 1 5000.000000 30000.000000"},
+    FileCase{"header_x_y", "Name;X;Y\r\nP1;30000,5;5000\r\n", Delimiter::semicolon, 1, "name,x,y",
+             "P1;30000,5;5000", "P1 5000.000000 30000.500000"},
+    FileCase{"header_code_first", "code\tid\teast\tnorth\nk\tp 1\t30000\t5000\n", Delimiter::tab, 1,
+             "-,name,x,y", "k\tp 1\t30000\t5000", "p 1 5000.000000 30000.000000"},
+    FileCase{"header_without_a_name", "N,E,Z\n5000,30000,1\n", Delimiter::comma, 1, "y,x", "5000,30000,1",
+             " 5000.000000 30000.000000"},
+    FileCase{"header_unknown_words_as_today", "Punkt,Rechts,Hoch\nP1,1,2\n", Delimiter::comma, 1, "",
+             "P1,1,2", "P1 1.000000 2.000000"},
+    FileCase{"header_of_words_apart_leaves_it_to_the_points", "Point Northing Easting\nP1 1 2\n", Delimiter::any,
+             1, "", "P1 1 2", "P1 1.000000 2.000000"},
+    FileCase{"header_of_one_word_leaves_it_to_the_points", "Points\npole 3;1;2\n", Delimiter::semicolon, 1, "",
+             "a;1;2", "a 1.000000 2.000000"},
+    FileCase{"header_after_comments", "# file\n\nname,y,x\nP1,1,2\n", Delimiter::comma, 3, "", "P1,1,2",
+             "P1 1.000000 2.000000"},
+    FileCase{"no_header_after_a_number", "1;2;3\n", Delimiter::semicolon, 0, "", "1;2;3", "1 2.000000 3.000000"},
+    // Given options stand.
+    FileCase{"delimiter_given", "P1,1,2\n", Delimiter::semicolon, 0, "", "P1,1,2",
+             "bad: 1 field where the layout needs 2", given_delimiter(Delimiter::semicolon)},
+    FileCase{"point_forced", "P1;5000,5;1\n", Delimiter::semicolon, 0, "", "P1;5000,5;1",
+             "bad: \"5000,5\" is not a number", given_delimiter(Delimiter::semicolon, true)},
+    FileCase{"columns_win_over_the_header", "Point,Easting,Northing\nP1,1,2\n", Delimiter::comma, 1, "",
+             "P1,1,2", "P1 1.000000 2.000000", given_columns("name,y,x")}),
+    [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+// The header words of set-out points are the station's and the offset's.
+TEST(FileReadings, SetOutPointsHaveTheirOwnHeaderWords)
+{
+    const ColumnWords set_out{"station", "offset"};
+    const FileReading file = read_file("Off,Chainage,Point\n-3.5,120,K1\n", {}, set_out);
+    EXPECT_EQ(file.taken_columns(), "offset,station,name");
+    EXPECT_EQ(read_as(file, "-3.5,120,K1"), "K1 120.000000 -3.500000");
+    EXPECT_EQ(read_file("Point,N,E\nK1,1,2\n", {}, set_out).taken_columns(), "");  // skipped, as today
+}
+
+// The first line after the header is kept for the hints; a file of lines
+// that give no point decides after lines_to_decide of them.
+TEST(FileReadings, KeepTheFirstLineAndDecideInBoundedLines)
+{
+    EXPECT_EQ(read_file("name,y,x\n\nP1;1,5;2\nP2;3;4\n").first_line(), "P1;1,5;2");
+    FileReading file{Reading{}};
+    for (int i = 1; i < FileReading::lines_to_decide; ++i)
+        file.add(i, "lost;1;and");
+    EXPECT_FALSE(file.decided());
+    file.add(FileReading::lines_to_decide, "P1,lost,2");
+    ASSERT_TRUE(file.decided());
+    EXPECT_EQ(file.reading().delimiter, Delimiter::semicolon);  // what splits the first of them most
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The subjects reader on any bytes: every line alone gives a finite point, a
-// skip or a bad line; and a whole run gives the same bytes however the input
-// is cut into blocks and chunks and on however many threads.
+// The subjects reader on any bytes: once a file's reading is fixed (given,
+// or decided by its first lines), every line read alone with it gives a
+// finite point, a skip or a bad line; and a whole run, which decides before
+// its first point, gives the same bytes however the input is cut into
+// blocks and chunks and on however many threads.
 #include "files/subjects.h"
 
 #include "tests/fuzz/stations_harness.h"
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace foot;
 
@@ -26,7 +29,23 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         Reading{Layout{}, Delimiter::semicolon, DecimalMark::comma},
         Reading{columns, Delimiter::tab, DecimalMark::point},
     };
-    for (const Reading& reading : readings) {
+    // The reading the bytes decide for themselves, from the options of each.
+    std::vector<Reading> fixed;
+    for (const Reading& given : readings) {
+        FileReading file(given);
+        long long number = 1;
+        for (std::size_t pos = 0; pos < bytes.size() && !file.complete();) {
+            const NextLine next = next_line(bytes, pos);
+            file.add(number++, next.line);
+            pos = next.next;
+        }
+        file.finish();
+        if (!file.decided() || (given.delimiter != Delimiter::any && file.reading().delimiter != given.delimiter))
+            std::abort();
+        fixed.push_back(given);
+        fixed.push_back(file.reading());
+    }
+    for (const Reading& reading : fixed) {
         for (std::size_t pos = 0; pos < bytes.size();) {
             const NextLine next = next_line(bytes, pos);
             const SubjectLine s = read_subject_line(next.line, reading, scratch);
