@@ -6,6 +6,7 @@
 #include "solver/feet.h"
 
 #include "alignment_oracle.h"
+#include "csv_rows.h"
 #include "landxml_files.h"
 #include "questions.h"
 #include "tool.h"
@@ -23,33 +24,9 @@ namespace {
 using namespace foot;
 using landxml_files::Piece;
 
-std::vector<std::string> split(const std::string& row)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t c; (c = row.find(',', start)) != std::string::npos; start = c + 1)
-        out.push_back(row.substr(start, c - start));
-    out.push_back(row.substr(start));
-    return out;
-}
-
-// The rows of a CSV without its header.
-std::vector<std::vector<std::string>> rows_of(const std::string& csv)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::size_t pos = csv.find('\n') + 1;
-    while (pos < csv.size()) {
-        const std::size_t end = csv.find('\n', pos);
-        rows.push_back(split(csv.substr(pos, end - pos)));
-        pos = end + 1;
-    }
-    return rows;
-}
-
-double number(const std::string& text)
-{
-    return std::strtod(text.c_str(), nullptr);
-}
+using csv_rows::number;
+using csv_rows::rows_of;
+using csv_rows::split;
 
 enum Column { name, station, offset, y, x, direction, radius, status, element };
 
