@@ -12,12 +12,16 @@
 // answer in the third with its status.
 //
 // The view: with PictureOptions::view, that stretch of stations of the curve
-// (of every alignment). Without, the core: the feet of the answered points
-// with the stretch they lie on (and the clothoid's start), enough curve to
-// read its shape; without answered points, the whole curve. A point no
-// farther from the core than the core's larger side (far_multiple) widens
-// the view to hold it; one farther is drawn as an arrow at the edge, towards
-// it, with its name. With a view asked, points outside it are left out.
+// (of every alignment); points outside it are left out. Without, the points
+// but the far ones, their feet and the stretch the answered ones' feet lie
+// on (and the clothoid's start), with enough curve to read its shape;
+// without points, the whole curve. A far point is drawn as an arrow at the
+// edge, where its stake line (or the line from the middle) leaves the
+// drawing, with its name; its feet in sight are drawn. Far: beyond the box
+// of the middle half of the points (between the quartiles of x and of y) by
+// more than far_multiple times the box's larger side (at least a twentieth
+// of the clothoid, a hundredth of the longest alignment); and a point whose
+// status is "far" (no alignment within --max-offset).
 //
 // Labels never overlap each other, a marker, a stake line (point to foot) or
 // a tick: each takes the first free place of a few around its marker, or is
@@ -52,9 +56,9 @@ namespace foot {
 inline constexpr std::size_t drawn_limit = 50000;
 // Past this many points, the points are drawn small and under the curve.
 inline constexpr std::size_t many_points = 100;
-// A point farther than this many times the core's larger side from the core
-// is far: an arrow at the edge (at most a view three times the core's).
-inline constexpr double far_multiple = 1;
+// A point is far beyond this many times the larger side of the middle
+// half's box (Tukey's far-out fence).
+inline constexpr double far_multiple = 3;
 
 // Written stations: the stretch --view FROM,TO frames, from < to.
 struct View {

@@ -35,4 +35,14 @@ std::vector<KeyPoint> key_points(const Alignment& a)
     return keys;
 }
 
+void picture_alignments(Picture& picture, const LandXml& model)
+{
+    picture.alignments = &model.alignments;
+    picture.unit = model.unit;
+    for (const Alignment& a : model.alignments) {
+        const std::vector<KeyPoint> keys = key_points(a);
+        picture.keys.insert(picture.keys.end(), keys.begin(), keys.end());
+    }
+}
+
 }  // namespace foot

@@ -18,6 +18,7 @@
 //   (end)                 END
 #pragma once
 
+#include "alignment/landxml.h"
 #include "alignment/model.h"
 #include "picture/svg.h"
 
@@ -29,5 +30,8 @@ const char* joint_kind(const Element& before, const Element& after);
 
 // BEG, every joint and END, in order of station; written stations.
 std::vector<KeyPoint> key_points(const Alignment& alignment);
+
+// A picture of the file's alignments: them, their key points, their unit.
+void picture_alignments(Picture& picture, const LandXml& model);
 
 }  // namespace foot

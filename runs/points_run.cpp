@@ -497,13 +497,15 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     // The picture: the clothoid, or the alignment, and the stakes.
     Picture picture{};
     if (on_alignment) {
-        picture.alignments = &read.model.alignments;
+        picture_alignments(picture, read.model);
     } else {
         picture.clothoid = clothoid_of_picture;
         picture.hpx = hpx;
         picture.hpy = hpy;
         picture.frame = o.style.frame;
+        picture.start_station = o.style.start_station;
     }
+    picture.asked = o.picture;
     const auto picture_of = [&]() { return shared.picture ? &picture : nullptr; };
     if (o.every)
         return write_every(shared, *o.every, o, targets, picture_of(), out, err, context);

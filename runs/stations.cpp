@@ -69,6 +69,8 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
     posed.q.scale = o.scale;
     const Shared shared{make_clothoid(posed.q), o.reading, o.style, o.svg.narrow != nullptr};
     Picture picture{shared.clothoid, points.hpx, points.hpy, {}, 0, o.style.frame};
+    picture.start_station = o.style.start_station;
+    picture.asked = o.picture;
 
     if (o.style.line_ends == LineEnds::crlf && o.excel_mark == ExcelMark::written)
         many.header = "\xEF\xBB\xBF";  // a spreadsheet then reads the names as UTF-8

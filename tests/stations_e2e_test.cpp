@@ -497,7 +497,9 @@ TEST(Picture, OfAStationsRun)
     EXPECT_EQ(o.out, plain.out);
     const std::string svg = dir.read("pts.svg");
     EXPECT_NE(svg.find(">past-right-angle</text>"), std::string::npos);
+    // Far beyond the others: arrows at the edge, with name (and reason).
     EXPECT_NE(svg.find(">beyond, the centre</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">P9 (behind)</text>"), std::string::npos);
     EXPECT_NE(svg.find(">19.604</text>"), std::string::npos);
     // A picture that can't be created: refused before a row is written.
     o = run_tool(dir, {"--stations", "--svg", "nosuch/pts.svg", "c.txt", "60", "s.txt"});

@@ -254,14 +254,14 @@ def alignment(tool, work, font, renderer):
             f.write("K%d %.3f %.3f\n" % (i + 1, sy + along * (ey - sy) + rng.uniform(-15, 15),
                                          sx + along * (ex - sx) + rng.uniform(-15, 15)))
     run(tool, work, ["--stations", "--svg", "road.svg", "--alignment", "road.xml", "road-points.txt"])
-    texts = check_picture(os.path.join(work, "road.svg"), font, renderer, ["Generated"])
+    texts = check_picture(os.path.join(work, "road.svg"), font, renderer, ["BEG 0.000"])
     root = ET.parse(os.path.join(work, "road.svg")).getroot()
     kinds = {p.get("class") for p in root.iter(SVG + "path")}
     assert {"element line", "element arc", "element clothoid", "tick"} <= kinds, kinds
     assert any(re.fullmatch(r"\d+", t) for t in texts), "no station of a tick"
     # Without points: the whole alignment.
     run(tool, work, ["--stations", "--svg", "whole.svg", "--alignment", "road.xml", os.devnull])
-    check_picture(os.path.join(work, "whole.svg"), font, renderer, ["Generated"])
+    check_picture(os.path.join(work, "whole.svg"), font, renderer, ["BEG 0.000", "END 3690.000"])
 
 
 def main(tool):
