@@ -968,6 +968,21 @@ void ClothoidSvg::frame()
         viewed = !e.empty();
         if (!viewed)
             view_missed(*view);
+        // The points whose foot lies on it, but the far ones.
+        std::vector<std::pair<double, double>> points;
+        std::vector<std::size_t> on;
+        for (std::size_t i = 0; i < p_.shots.size(); ++i) {
+            const Placed& pl = p_.shots[i].placed;
+            const double station = pl.reached >= 0 ? pl.feet[pl.reached].l + p_.start_station : NAN;
+            if (viewed && station >= view->from && station <= view->to) {
+                on.push_back(i);
+                points.emplace_back(u(p_.shots[i].sx), v(p_.shots[i].sy));
+            }
+        }
+        const std::vector<bool> far = far_points(points, 0.05 * lr * q_.scale);
+        for (std::size_t k = 0; k < on.size(); ++k)
+            if (!far[k])
+                e.add(points[k].first, points[k].second);
     }
     if (!viewed) {
         // The start, the points but the far ones and their feet, and the
@@ -1477,6 +1492,16 @@ void AlignmentSvg::frame()
         viewed = view_extent(*view, e);
         if (!viewed)
             view_missed(*view);
+        // The points whose nearest foot lies on it, but the far ones.
+        std::vector<std::pair<double, double>> points;
+        for (const Shot& s : p_.shots)
+            for (const GroundFoot& f : s.ground)
+                if (viewed && f.nearest && f.station >= view->from && f.station <= view->to)
+                    points.emplace_back(u(s.sx), v(s.sy));
+        const std::vector<bool> far = far_points(points, 0.01 * (view->to - view->from));
+        for (std::size_t k = 0; k < points.size(); ++k)
+            if (!far[k])
+                e.add(points[k].first, points[k].second);
     }
     if (!viewed) {
         std::vector<std::pair<double, double>> points;
