@@ -529,6 +529,12 @@ protected:
         }
         return far;
     }
+    // Whether (u, v) lies within the larger side of e from it.
+    static bool beside(const Extent& e, double uu, double vv)
+    {
+        const double du = std::max({e.u0 - uu, uu - e.u1, 0.0}), dv = std::max({e.v0 - vv, vv - e.v1, 0.0});
+        return std::hypot(du, dv) <= std::max(e.u1 - e.u0, e.v1 - e.v0);
+    }
     // In the drawing.
     bool inside(double uu, double vv) const
     {
@@ -946,6 +952,7 @@ private:
     std::vector<std::pair<double, double>> dir_;  // the direction point, when in the drawing
     std::vector<Arrow> arrows_;
     std::vector<int> arrow_at_;  // each shot's arrow, or -1
+    std::vector<bool> view_arrow_;  // with a view: its foot on the stretch, the point far from it
     bool start_ = false;  // in the drawing
     std::vector<Entry> entries_;
     std::string scale_text_;
@@ -956,6 +963,7 @@ void ClothoidSvg::frame()
 {
     const double lr = p_.clothoid.lr;
     const int n = 64;
+    view_arrow_.assign(p_.shots.size(), false);
     Extent e;
     bool viewed = false;
     if (const std::optional<View>& view = p_.asked.view) {
@@ -968,21 +976,20 @@ void ClothoidSvg::frame()
         viewed = !e.empty();
         if (!viewed)
             view_missed(*view);
-        // The points whose foot lies on it, but the far ones.
-        std::vector<std::pair<double, double>> points;
-        std::vector<std::size_t> on;
+        // The points whose foot lies on it, beside it; those farther are
+        // arrows.
+        const Extent stretch = e;
         for (std::size_t i = 0; i < p_.shots.size(); ++i) {
             const Placed& pl = p_.shots[i].placed;
             const double station = pl.reached >= 0 ? pl.feet[pl.reached].l + p_.start_station : NAN;
             if (viewed && station >= view->from && station <= view->to) {
-                on.push_back(i);
-                points.emplace_back(u(p_.shots[i].sx), v(p_.shots[i].sy));
+                const double uu = u(p_.shots[i].sx), vv = v(p_.shots[i].sy);
+                if (beside(stretch, uu, vv))
+                    e.add(uu, vv);
+                else
+                    view_arrow_[i] = true;
             }
         }
-        const std::vector<bool> far = far_points(points, 0.05 * lr * q_.scale);
-        for (std::size_t k = 0; k < on.size(); ++k)
-            if (!far[k])
-                e.add(points[k].first, points[k].second);
     }
     if (!viewed) {
         // The start, the points but the far ones and their feet, and the
@@ -1027,7 +1034,7 @@ void ClothoidSvg::frame()
         const Shot& s = p_.shots[i];
         if (shown(s)) {
             ++drawn_;
-        } else if (!viewed) {
+        } else if (!viewed || view_arrow_[i]) {
             // Along the stake line from the run's foot (or another) in sight.
             const Placed& pl = s.placed;
             double fu = NAN, fv = NAN;
@@ -1405,6 +1412,7 @@ private:
     std::vector<TickLabel> tick_labels_;
     std::vector<Arrow> arrows_;
     std::vector<int> arrow_at_;  // each shot's arrow, or -1
+    std::vector<bool> view_arrow_;  // with a view: its foot on the stretch, the point far from it
     std::vector<Entry> entries_;
     std::string scale_text_;
     double bar_ = 0, bar_px_ = 0;
@@ -1488,20 +1496,23 @@ void AlignmentSvg::frame()
 {
     Extent e;
     bool viewed = false;
+    view_arrow_.assign(p_.shots.size(), false);
     if (const std::optional<View>& view = p_.asked.view) {
         viewed = view_extent(*view, e);
         if (!viewed)
             view_missed(*view);
-        // The points whose nearest foot lies on it, but the far ones.
-        std::vector<std::pair<double, double>> points;
-        for (const Shot& s : p_.shots)
-            for (const GroundFoot& f : s.ground)
-                if (viewed && f.nearest && f.station >= view->from && f.station <= view->to)
-                    points.emplace_back(u(s.sx), v(s.sy));
-        const std::vector<bool> far = far_points(points, 0.01 * (view->to - view->from));
-        for (std::size_t k = 0; k < points.size(); ++k)
-            if (!far[k])
-                e.add(points[k].first, points[k].second);
+        // The points whose nearest foot lies on it, beside it; those
+        // farther are arrows.
+        const Extent stretch = e;
+        for (std::size_t i = 0; i < p_.shots.size(); ++i)
+            for (const GroundFoot& f : p_.shots[i].ground)
+                if (viewed && f.nearest && f.station >= view->from && f.station <= view->to) {
+                    const double uu = u(p_.shots[i].sx), vv = v(p_.shots[i].sy);
+                    if (beside(stretch, uu, vv))
+                        e.add(uu, vv);
+                    else
+                        view_arrow_[i] = true;
+                }
     }
     if (!viewed) {
         std::vector<std::pair<double, double>> points;
@@ -1538,7 +1549,7 @@ void AlignmentSvg::frame()
         const Shot& s = p_.shots[i];
         if (shown(s)) {
             ++drawn_;
-        } else if (!viewed) {
+        } else if (!viewed || view_arrow_[i]) {
             // Along the stake line from the nearest foot (or another) in sight.
             double fu = NAN, fv = NAN;
             for (const GroundFoot& f : s.ground)

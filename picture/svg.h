@@ -13,12 +13,13 @@
 //
 // The view: with PictureOptions::view, that stretch of stations of the curve
 // (of every alignment) and the points whose foot (the run's, the nearest)
-// lies on it, but the far ones; points outside it are left out. Without,
+// lies on it, within the stretch's larger side of it (farther: an arrow);
+// other points outside it are left out. Without,
 // the points but the far ones, their feet and the stretch the answered
 // ones' feet lie on (and the clothoid's start), with enough curve to read
-// its shape; without points, the whole curve. A far point is drawn as an arrow at the
-// edge, where its stake line (or the line from the middle) leaves the
-// drawing, with its name; its feet in sight are drawn. Far: beyond the box
+// its shape; without points, the whole curve. A far point is drawn as an
+// arrow at the edge, where its stake line (or the line from the middle)
+// leaves the drawing, with its name; its feet in sight are drawn. Far: beyond the box
 // of the middle half of the points (between the quartiles of x and of y) by
 // more than far_multiple times the box's larger side (at least a twentieth
 // of the clothoid, a hundredth of the longest alignment); and a point whose
