@@ -76,6 +76,7 @@ const char usage_text[] =
     "\n"
     "  --svg FILE         also draw the question (both runs): the curve to its right\n"
     "                     angle, its normals and evolute, each point with every foot\n"
+    "  --view FROM,TO     with --svg: frame the stretch of stations FROM to TO\n"
     "  --help, -h         this text\n"
     "  --version          the version\n";
 
@@ -109,6 +110,7 @@ constexpr KnownOption option_table[] = {
     {"--version", Takes::nothing, Scope::any},
     {"--stations", Takes::nothing, Scope::starts_stations},
     {"--svg", Takes::value, Scope::both_runs},
+    {"--view", Takes::value, Scope::both_runs},
     {"--all", Takes::nothing, Scope::many_points},
     {"--exact", Takes::nothing, Scope::many_points},
     {"--jobs", Takes::value, Scope::many_points},
@@ -209,6 +211,19 @@ std::optional<double> read_finite(std::string_view text, bool largest = false)
     return v;
 }
 
+// FROM,TO of --view: two stations, FROM before TO.
+std::optional<View> read_view(std::string_view text)
+{
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<double> from = read_view_station(text.substr(0, comma));
+    const std::optional<double> to = read_view_station(text.substr(comma + 1));
+    if (!from || !to || !(*from < *to))
+        return std::nullopt;
+    return View{*from, *to};
+}
+
 // Whether the words from 1 on start a run that permutes its options: one
 // of the leading options, read by the two-argument run's rule, starts it.
 bool starts_a_permuting_run(int argc, const char* const* argv)
@@ -230,6 +245,11 @@ bool starts_a_permuting_run(int argc, const char* const* argv)
 }
 
 }  // namespace
+
+std::optional<double> read_view_station(std::string_view text)
+{
+    return read_finite(text);
+}
 
 Options parse_options(int argc, const char* const* argv)
 {
@@ -319,7 +339,12 @@ Options parse_options(int argc, const char* const* argv)
                 setting_out_only = argv[value.offset == 0 ? i - 1 : i];
             break;
         case Scope::both_runs:
-            o.svg = value;
+            if (name == "--svg")
+                o.svg = value;
+            else if (const std::optional<View> view = read_view(text))
+                o.picture.view = view;
+            else
+                fail("--view needs FROM,TO: two stations, FROM before TO, not " + std::string(text));
             continue;
         case Scope::clothoid_points:
             o.clothoid_only.emplace_back(name);
@@ -368,6 +393,7 @@ Options parse_options(int argc, const char* const* argv)
                 fail("--scale needs a number from 1e-6 to 1e9, not " + std::string(text));
             else
                 o.scale = *v;
+            o.picture.scale_given = true;
         } else if (name == "--start-station") {
             const std::optional<double> v = read_finite(text);
             if (!v)
@@ -447,6 +473,8 @@ Options parse_options(int argc, const char* const* argv)
         fail("--decimal-comma needs --delimiter ; or --delimiter tab");
     o.style.delimiter = delimiter_char(o.delimiter);
     o.style.decimal = o.decimal;
+    if (o.picture.view && !o.svg.given())
+        fail("--view goes with --svg");
     if (run_only != nullptr && !stations && !elements && !points)
         fail(std::string(run_only) + " is an option of the stations run (--stations)");
     if (setting_out_only != nullptr && !points)

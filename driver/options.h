@@ -26,10 +26,12 @@
 
 #include "alignment/landxml.h"
 #include "files/subjects.h"
+#include "picture/svg.h"
 #include "runs/rows.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace foot {
@@ -68,12 +70,17 @@ struct Options {
     std::vector<double> offsets;
     std::optional<double> from, to;
     bool excel = false;
+    // The picture's: --view, and whether --scale was given.
+    PictureOptions picture;
     // Options given that not every run takes, for a run to refuse.
     std::vector<std::string> clothoid_only;  // --scale, --frame, --start-station
     std::vector<std::string> given_options;
 };
 
 Options parse_options(int argc, const char* const* argv);
+
+// A station of --view: for now a number, as the point file writes one.
+std::optional<double> read_view_station(std::string_view text);
 
 // What --help and --version print.
 extern const char usage_text[];

@@ -96,6 +96,7 @@ int alignment_stations(const CommandLine& command, const Options& options, const
     o.subjects = file_name(command, at.empty() ? 0 : at[0]);
     o.output = file_name(command, options.output);
     o.svg = file_name(command, options.svg);
+    o.picture = options.picture;
     o.style = options.style;
     o.excel_mark = options.excel;
     if (const std::string wrong = read_layout(command, options, ColumnWords{}, o.reading); !wrong.empty())
@@ -129,6 +130,7 @@ int points(const CommandLine& command, const Options& options, const Streams& io
     o.input = file_name(command, positional(inputs));
     o.output = file_name(command, options.output);
     o.svg = file_name(command, options.svg);
+    o.picture = options.picture;
     o.scale = options.scale;
     o.style = options.style;
     o.excel_mark = options.excel;
@@ -174,6 +176,7 @@ int stations(const CommandLine& command, const Options& options, const Streams& 
     o.subjects = file_name(command, positional(2));
     o.output = file_name(command, options.output);
     o.svg = file_name(command, options.svg);
+    o.picture = options.picture;
     o.style = options.style;
     o.scale = options.scale;
     o.excel_mark = options.excel ? ExcelMark::written : ExcelMark::left_out;
@@ -231,7 +234,7 @@ int dispatch(const CommandLine& command, const Streams& io, const RunContext& co
         std::fflush(io.err);
     }
     if (options.svg.given())
-        point_picture(asked, file_name(command, options.svg), io.err, context);
+        point_picture(asked, file_name(command, options.svg), options.picture, io.err, context);
     return status;
 }
 

@@ -12,8 +12,9 @@
 // to the right, to the left); then the same twelve a little farther out. It
 // keeps the first that stays inside the drawing, overlaps nothing taken and
 // lies no nearer another marker of its kind than its own (so that it is read
-// as its own marker's), or none. The curve and the other lines are taken
-// too, but give way: a label that finds no place clear of them may cross one.
+// as its own marker's), or none. Lines are taken too: a curve gives way (a
+// label that finds no place clear of curves may cross one), a stake line or
+// a tick never does.
 #pragma once
 
 #include "picture/font_widths.h"
@@ -109,8 +110,8 @@ public:
     }
 
     // A line of half width w, in short pieces so that it takes no more
-    // than its own strip.
-    void take_line(double xa, double ya, double xb, double yb, double w)
+    // than its own strip; one that doesn't give way is never crossed.
+    void take_line(double xa, double ya, double xb, double yb, double w, bool gives_way = true)
     {
         const double len = std::hypot(xb - xa, yb - ya);
         if (!std::isfinite(len))
@@ -122,7 +123,8 @@ public:
             const double ta = static_cast<double>(i) / n, tb = static_cast<double>(i + 1) / n;
             const double x0 = xa + (xb - xa) * ta, y0 = ya + (yb - ya) * ta;
             const double x1 = xa + (xb - xa) * tb, y1 = ya + (yb - ya) * tb;
-            take(Rect{std::min(x0, x1) - w, std::min(y0, y1) - w, std::max(x0, x1) + w, std::max(y0, y1) + w}, true);
+            take(Rect{std::min(x0, x1) - w, std::min(y0, y1) - w, std::max(x0, x1) + w, std::max(y0, y1) + w},
+                 gives_way);
         }
     }
 
@@ -130,7 +132,7 @@ public:
     // (x, y): the first free of its places, taken; or none.
     std::optional<Rect> place(double x, double y, double r, double w, double h, int kind = 0)
     {
-        // Clear of the lines if it can be, across one if it must.
+        // Clear of the curves if it can be, across one if it must.
         for (const bool lines_too : {true, false})
             for (const Rect& t : places(x, y, r, w, h))
                 if (free(t, lines_too) && own(t, x, y, r, kind)) {
@@ -237,7 +239,7 @@ private:
     int nx_ = 1, ny_ = 1;
     struct Taken {
         Rect r;
-        bool line;  // a piece of a line: a label crosses one only when it must
+        bool line;  // a piece of a curve: a label crosses one only when it must
     };
     std::vector<std::vector<Taken>> cells_;
     std::vector<std::vector<Mark>> marks_;  // the centres of markers that labels name

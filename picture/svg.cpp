@@ -27,9 +27,8 @@ constexpr double lowest_px = 320;       // and at least: room for labels above a
 constexpr double header_px = 44;        // the title band above the drawing
 constexpr double side_pad_px = 64;      // room for labels beside the points farthest out
 constexpr double end_pad_px = 36;       // and above and below them
-// Points farther than this many curve lengths from the start stay out of the
-// frame (they would shrink the curve to nothing); they are still counted.
-constexpr double far_factor = 50;
+constexpr double arrow_px = 12, arrow_half_px = 5;  // an edge arrow's length and half its base
+constexpr double arrow_inset_px = 3;                   // its tip from the edge
 
 constexpr double name_px = 12, station_px = 11, small_px = 11, title_px = 15;
 constexpr double label_pad_px = 1;  // around every label's box
@@ -40,6 +39,7 @@ const char* const refused_colour = "#c51b7d";
 const char* const curve_colour = "#2c3e91";
 const char* const arc_colour = "#762a83";
 const char* const clothoid_colour = "#35978f";
+const char* const arrow_colour = "#444";
 
 struct Extent {
     double u0 = HUGE_VAL, v0 = HUGE_VAL, u1 = -HUGE_VAL, v1 = -HUGE_VAL;
@@ -65,13 +65,21 @@ struct Label {
 struct Wanted {
     double x, y, r, size;
     std::string cls, text;
-    int kind = 0;  // of its marker: point_mark, foot_mark, or 0
+    int kind = 0;  // of its marker: point_mark, foot_mark, key_mark, arrow_mark, or 0
 };
 
-constexpr int point_mark = 1, foot_mark = 2;
+constexpr int point_mark = 1, foot_mark = 2, key_mark = 3, arrow_mark = 4;
 
-// A legend entry below the drawing.
-enum class Swatch { dot, line, ring, tick };
+// A station as the picture writes it.
+std::string station_text(double station)
+{
+    char text[number_text_max];
+    return std::string(text, write_f53(station, text));
+}
+
+// A legend entry below the drawing: a swatch of the class cls, drawn as the
+// drawing draws that class (foot: the dot with its stake line).
+enum class Swatch { dot, foot, line, circle, tick, arrow };
 struct Entry {
     Swatch swatch;
     std::string cls;
@@ -95,13 +103,22 @@ struct Seen {
     }
 };
 
-// What a shot's labels need, in the picture's pixels: the point with its
-// name and, when the run gave no foot, its reason; and each foot's station,
-// main for the foot the run answers with.
+// What a shot's labels need, in the picture's pixels: the point (or its
+// edge arrow) with its name and, when the run gave no foot, its reason; and
+// each foot's station, main for the foot the run answers with.
 struct PointLabel {
     double x, y;
     std::string name;
     const char* reason;  // nullptr when answered
+    bool arrow = false;  // at an edge arrow's middle
+};
+
+// A point beyond the frame: where its arrow stands at the edge.
+struct Arrow {
+    std::size_t shot;
+    double x, y;    // the tip, pixels
+    double dx, dy;  // towards the point, unit
+    double wx, wy;  // the tip, world: where the point's stake lines end
 };
 struct FootLabel {
     double x, y, station;
@@ -271,10 +288,87 @@ protected:
             return;
         }
         const double foot_r = many ? 1.5 : 3, point_r = many ? 1.5 : 3.5;
-        dots(m.other, foot_r, "foot other");
-        dots(m.reached, foot_r, "foot reached");
-        dots(m.points, point_r, "point");
-        dots(m.refused, point_r, "point refused");
+        for (const auto& [at, r, cls] : {std::tuple{&m.other, foot_r, "foot other"}, {&m.reached, foot_r, "foot reached"},
+                                         {&m.points, point_r, "point"}, {&m.refused, point_r, "point refused"}}) {
+            dots(*at, r, cls);
+            if (!at->empty())
+                classes_.insert(cls);
+        }
+    }
+    // A stake line, taken: no label crosses or touches it.
+    void take_segment(double sx, double sy, double fx, double fy)
+    {
+        placer_->take_line(X(u(sx)), Y(v(sy)), X(u(fx)), Y(v(fy)), 1, false);
+    }
+
+    // The arrow of a point (u, v) beyond the frame: at the edge where the
+    // line from (from_u, from_v) to it leaves the drawing, from the drawing's
+    // middle when that is outside. Not finite: none.
+    std::optional<Arrow> arrow_to(std::size_t shot, double from_u, double from_v, double uu, double vv) const
+    {
+        if (!inside(from_u, from_v)) {
+            from_u = U(0.5 * width_);
+            from_v = V(header_px + 0.5 * draw_h_);
+        }
+        const double x0 = X(from_u), y0 = Y(from_v);
+        // In pixels, scaled down first so that far points stay finite.
+        double dx = (uu - from_u) / px_, dy = (vv - from_v) / px_;
+        const double len = std::hypot(dx, dy);
+        if (!std::isfinite(len) || !(len > 0))
+            return std::nullopt;
+        dx /= len;
+        dy /= len;
+        const double lo_x = arrow_inset_px, hi_x = width_ - arrow_inset_px;
+        const double lo_y = header_px + arrow_inset_px, hi_y = header_px + draw_h_ - arrow_inset_px;
+        double t = HUGE_VAL;
+        if (dx != 0)
+            t = std::min(t, ((dx > 0 ? hi_x : lo_x) - x0) / dx);
+        if (dy != 0)
+            t = std::min(t, ((dy > 0 ? hi_y : lo_y) - y0) / dy);
+        t = std::max(t, 0.0);
+        if (!std::isfinite(t))
+            return std::nullopt;
+        const double x = x0 + t * dx, y = y0 + t * dy;
+        return Arrow{shot, x, y, dx, dy, ox_ + U(x), oy_ - V(y)};
+    }
+    static std::pair<double, double> arrow_middle(const Arrow& a)
+    {
+        return {a.x - 0.5 * arrow_px * a.dx, a.y - 0.5 * arrow_px * a.dy};
+    }
+    void take_arrows(const std::vector<Arrow>& arrows)
+    {
+        for (const Arrow& a : arrows) {
+            const auto [mx, my] = arrow_middle(a);
+            placer_->take_marker(mx, my, 0.5 * arrow_px + 1, arrow_mark);
+        }
+    }
+    void draw_arrows(const std::vector<Arrow>& arrows)
+    {
+        if (arrows.empty())
+            return;
+        out_ += "<path class=\"arrow\" d=\"";
+        for (const Arrow& a : arrows)
+            arrow_path(a.x, a.y, a.dx, a.dy);
+        out_ += "\"/>\n";
+        classes_.insert("arrow");
+    }
+    void arrow_path(double x, double y, double dx, double dy)
+    {
+        const double bx = x - arrow_px * dx, by = y - arrow_px * dy;
+        const double nx = -dy * arrow_half_px, ny = dx * arrow_half_px;
+        out_ += 'M';
+        number(U(x));
+        out_ += ',';
+        number(V(y));
+        out_ += 'L';
+        number(U(bx + nx));
+        out_ += ',';
+        number(V(by + ny));
+        out_ += 'L';
+        number(U(bx - nx));
+        out_ += ',';
+        number(V(by - ny));
+        out_ += 'Z';
     }
     void text_element(const Label& l)
     {
@@ -288,7 +382,7 @@ protected:
     }
 
     // A label beside a marker of radius r at pixel (x, y), in the first free
-    // place; false, and counted, when there is none.
+    // place; false, and counted (when counted), when there is none.
     bool label(double x, double y, double r, double size, const std::string& cls, const std::string& text,
                bool counted = true, int kind = 0)
     {
@@ -310,45 +404,58 @@ protected:
             label(l.x, l.y, l.r, l.size, l.cls, l.text, true, l.kind);
         group.clear();
     }
-    // The shots' labels, by rank: with few points the stations of the feet
-    // the run answers with first, then the names, then what between places
-    // (the curve's own labels); with many points the names first. Then the
-    // reasons, then the other feet's stations.
-    void label_shots(const std::vector<PointLabel>& points, const std::vector<FootLabel>& feet, bool many,
-                     const std::function<void()>& between)
+    // The labels of the points without an answer: the name, then the reason
+    // (an arrow's: both in one).
+    void label_refused(const std::vector<PointLabel>& points, bool many)
+    {
+        std::vector<Wanted> group;
+        for (const PointLabel& p : points)
+            if (p.reason != nullptr && p.arrow) {
+                // One label beside an arrow: it has less room.
+                const std::string text = p.name.empty() ? p.reason : p.name + " (" + p.reason + ")";
+                group.push_back(Wanted{p.x, p.y, 0.5 * arrow_px + 1, small_px, "reason", text, arrow_mark});
+            } else if (p.reason != nullptr) {
+                const double r = many ? 1.5 : 3.5;
+                if (!p.name.empty())
+                    group.push_back(Wanted{p.x, p.y, r, name_px, "name", p.name, point_mark});
+                group.push_back(Wanted{p.x, p.y, r, small_px, "reason", p.reason, point_mark});
+            }
+        label_group(group);
+    }
+    // The other shots' labels: with few points the stations of the feet the
+    // run answers with first, then the names, then what between places (the
+    // curve's own labels); with many points the names first. Then the other
+    // feet's stations.
+    void label_rest(const std::vector<PointLabel>& points, const std::vector<FootLabel>& feet, bool many,
+                    const std::function<void()>& between)
     {
         const double foot_r = many ? 1.5 : 3, point_r = many ? 1.5 : 3.5;
         std::vector<Wanted> group;
         const auto names = [&] {
             for (const PointLabel& p : points)
-                if (!p.name.empty())
-                    group.push_back(Wanted{p.x, p.y, point_r, name_px, "name", p.name, point_mark});
+                if (!p.name.empty() && p.reason == nullptr)
+                    group.push_back(Wanted{p.x, p.y, p.arrow ? 0.5 * arrow_px + 1 : point_r, name_px, "name", p.name,
+                                           p.arrow ? arrow_mark : point_mark});
             label_group(group);
         };
         if (many)
             names();
         Seen seen;
-        char station[number_text_max];
         const auto stations = [&](bool main) {
             for (const FootLabel& f : feet) {
                 if (f.main != main)
                     continue;
-                const std::string text(station, write_f53(f.station, station));
+                const std::string text = station_text(f.station);
                 if (seen.first(text, f.x, f.y))
                     group.push_back(Wanted{f.x, f.y, foot_r, station_px, main ? "station" : "station other", text, foot_mark});
             }
             label_group(group);
         };
         stations(true);
-        if (!many) {
+        if (!many)
             names();
-            if (between)
-                between();
-        }
-        for (const PointLabel& p : points)
-            if (p.reason != nullptr)
-                group.push_back(Wanted{p.x, p.y, point_r, small_px, "reason", p.reason, point_mark});
-        label_group(group);
+        if (between)
+            between();
         stations(false);
     }
     // The same at the first of several anchors where it fits.
@@ -388,6 +495,50 @@ protected:
         // A tenth of a pixel decides every coordinate written.
         decimals_ = std::clamp(static_cast<int>(std::ceil(-std::log10(px_ / 10))), 0, 6);
         step_ = std::pow(10.0, -decimals_);
+    }
+    // Which points (picture units) are far: beyond the box of the middle
+    // half of them (between the quartiles of u and of v) by more than
+    // far_multiple times its larger side, or least when that is more. One
+    // that isn't finite is far.
+    static std::vector<bool> far_points(const std::vector<std::pair<double, double>>& at, double least)
+    {
+        std::vector<double> us, vs;
+        for (const auto& [uu, vv] : at)
+            if (std::isfinite(uu) && std::isfinite(vv)) {
+                us.push_back(uu);
+                vs.push_back(vv);
+            }
+        std::vector<bool> far(at.size(), true);
+        if (us.empty())
+            return far;
+        const auto quartiles = [](std::vector<double>& w) {
+            const std::size_t n = w.size() - 1;
+            const std::size_t lo = n / 4, hi = n - n / 4;
+            std::nth_element(w.begin(), w.begin() + lo, w.end());
+            const double q1 = w[lo];
+            std::nth_element(w.begin(), w.begin() + hi, w.end());
+            return std::pair{q1, w[hi]};
+        };
+        const auto [u1, u3] = quartiles(us);
+        const auto [v1, v3] = quartiles(vs);
+        const double side = std::max({u3 - u1, v3 - v1, least});
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const auto [uu, vv] = at[i];
+            const double du = std::max({u1 - uu, uu - u3, 0.0}), dv = std::max({v1 - vv, vv - v3, 0.0});
+            far[i] = !(std::hypot(du, dv) <= far_multiple * side);
+        }
+        return far;
+    }
+    // Whether (u, v) lies within the larger side of e from it.
+    static bool beside(const Extent& e, double uu, double vv)
+    {
+        const double du = std::max({e.u0 - uu, uu - e.u1, 0.0}), dv = std::max({e.v0 - vv, vv - e.v1, 0.0});
+        return std::hypot(du, dv) <= std::max(e.u1 - e.u0, e.v1 - e.v0);
+    }
+    // In the drawing.
+    bool inside(double uu, double vv) const
+    {
+        return std::isfinite(uu) && std::isfinite(vv) && outside(uu, vv, 0) == 0;
     }
     void place_frame()
     {
@@ -553,22 +704,44 @@ protected:
         }
         text_element(Label{10, 22, title_px, "title", text});
     }
-    void notes(long long drawn, long long points)
+    // How many points are drawn in the frame (and by arrows), how many
+    // labels are left out, and a view that missed the curve.
+    void notes(long long drawn, long long arrows, long long points)
     {
         std::string note;
-        char text[128];
+        char text[160];
         if (points > drawn) {
             std::snprintf(text, sizeof text, "%lld of %lld points drawn", drawn, points);
             note = text;
+            if (arrows > 0) {
+                std::snprintf(text, sizeof text, ", %lld by %s at the edge", arrows, arrows == 1 ? "an arrow" : "arrows");
+                note += text;
+            }
         }
         if (left_out_ > 0) {
             std::snprintf(text, sizeof text, "%lld %s left out, no room", left_out_,
                           left_out_ == 1 ? "label" : "labels");
             note += note.empty() ? "" : "; ";
             note += text;
+            if (key_left_out_ > 0) {
+                std::snprintf(text, sizeof text, " (%lld of key points)", key_left_out_);
+                note += text;
+            }
+        }
+        if (!view_note_.empty()) {
+            note += note.empty() ? "" : "; ";
+            note += view_note_;
         }
         if (!note.empty())
             text_element(Label{10, 39, small_px, "small note", note});
+    }
+    // The note of a view that holds none of the curve.
+    void view_missed(const View& view)
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, "--view %.12g,%.12g holds none of the curve: framed without it", view.from,
+                      view.to);
+        view_note_ = text;
     }
 
     // The scale bar and the axes, right-aligned: how wide they are.
@@ -618,7 +791,10 @@ protected:
         const double room = width_ - block - 10;
         const double ftop = header_px + draw_h_;
         double x = 14, y = ftop + 20;
+        out_ += "<g class=\"legend\">\n";
         for (const Entry& e : entries) {
+            if (classes_.count(e.cls) == 0)
+                continue;  // explains only what is drawn
             const double w = entry_px(e);
             if (x > 14 && x + w > room) {
                 x = 14;
@@ -629,7 +805,12 @@ protected:
             case Swatch::dot:
                 dots({{uu, vv}}, 4, e.cls);
                 break;
-            case Swatch::ring:
+            case Swatch::foot:
+                // "foot reached": the dot at the end of its "segment reached".
+                line(U(x - 4), V(y - 9), uu, vv, "segment" + e.cls.substr(e.cls.find(' ')));
+                dots({{uu, vv}}, 3, e.cls);
+                break;
+            case Swatch::circle:
                 circle(uu, vv, 3, e.cls);
                 break;
             case Swatch::line:
@@ -638,10 +819,16 @@ protected:
             case Swatch::tick:
                 line(uu, V(y - 9), uu, V(y + 1), e.cls);
                 break;
+            case Swatch::arrow:
+                out_ += "<path class=\"" + e.cls + "\" d=\"";
+                arrow_path(x + 11, y - 4, 1, 0);
+                out_ += "\"/>\n";
+                break;
             }
             text_element(Label{x + 18, y, small_px, "small", e.text});
             x += w + 18;
         }
+        out_ += "</g>\n";
         // The scale bar, then the axes: +x to the right, +y up.
         const double axes_w = 30 + 3 + text_px(east, small_px);
         const double ax = width_ - 14 - axes_w, ay = ftop + 58;
@@ -659,16 +846,17 @@ protected:
         text_element(Label{ax - 4, ay - 34, small_px, "small", north});
         out_ += "</g>\n";
     }
-    // 1, 2 or 5 times a power of ten, about px pixels.
-    double round_length(double px) const
+    // 1, 2 or 5 times a power of ten, about px pixels; in file units, or in
+    // units that many file units long.
+    double round_length(double px, double unit = 1) const
     {
-        const double target = px * px_;
+        const double target = px * px_ / unit;
         const double decade = std::pow(10.0, std::floor(std::log10(target)));
         double bar = decade;
         for (double k : {2.0, 5.0})
             if (decade * k <= target)
                 bar = decade * k;
-        return std::isfinite(bar) && bar > 0 ? bar : px_;
+        return std::isfinite(bar) && bar > 0 ? bar : px_ / unit;
     }
 
     void write_labels()
@@ -688,6 +876,9 @@ protected:
     std::optional<Placer> placer_;
     std::vector<Label> labels_;
     long long left_out_ = 0;
+    long long key_left_out_ = 0;    // of them, key points' labels
+    std::string view_note_;
+    std::set<std::string> classes_;  // the classes of the marks drawn
 };
 
 class ClothoidSvg : public Canvas {
@@ -709,18 +900,37 @@ private:
             *at = c;
         return lw_henkan(p_.clothoid.main_tangent, q_.bpx, q_.bpy, c.x * q_.scale, c.y * q_.curve * q_.scale);
     }
-    bool in_reach(const Shot& s) const
+    bool shown(const Shot& s) const { return inside(u(s.sx), v(s.sy)); }
+    // The shot's point, or where its stake lines end when it is an arrow;
+    // false when it is neither.
+    bool end_of(std::size_t i, double& x, double& y) const
     {
-        const double reach = far_factor * std::max(p_.clothoid.lr * q_.scale, 1.0);
-        return std::fabs(u(s.sx)) <= reach && std::fabs(v(s.sy)) <= reach;
+        const Shot& s = p_.shots[i];
+        if (shown(s)) {
+            x = s.sx;
+            y = s.sy;
+            return true;
+        }
+        if (arrow_at_[i] < 0)
+            return false;
+        x = arrows_[arrow_at_[i]].wx;
+        y = arrows_[arrow_at_[i]].wy;
+        return true;
+    }
+    // A foot of shot i that is drawn: every foot of a point in sight, those
+    // in sight of an arrow's.
+    bool foot_drawn(std::size_t i, const PlacedFoot& f) const
+    {
+        return shown(p_.shots[i]) || inside(u(f.x), v(f.y));
     }
 
-    // With A and the bending side.
+    // With A, the bending side and the unit.
     std::string title_text() const
     {
-        char text[256];
-        std::snprintf(text, sizeof text, "Clothoid A = %.12g, bending %s of the direction of travel%s", q_.a,
-                      q_.curve > 0 ? "left" : "right", ground_ == FrameKind::survey ? " on the ground, north up" : "");
+        char text[320];
+        std::snprintf(text, sizeof text, "Clothoid A = %.12g, bending %s of the direction of travel%s; lengths in %s",
+                      q_.a, q_.curve > 0 ? "left" : "right", ground_ == FrameKind::survey ? " on the ground, north up" : "",
+                      p_.asked.scale_given ? "units of A" : "file units (1000 to a unit of A)");
         return text;
     }
     void frame();
@@ -740,6 +950,10 @@ private:
     std::string guides_;
     std::vector<std::function<void()>> later_;  // the curve's labels but "start"
     std::vector<std::pair<double, double>> dir_;  // the direction point, when in the drawing
+    std::vector<Arrow> arrows_;
+    std::vector<int> arrow_at_;  // each shot's arrow, or -1
+    std::vector<bool> view_arrow_;  // with a view: its foot on the stretch, the point far from it
+    bool start_ = false;  // in the drawing
     std::vector<Entry> entries_;
     std::string scale_text_;
     double bar_ = 0, bar_px_ = 0;
@@ -748,49 +962,115 @@ private:
 void ClothoidSvg::frame()
 {
     const double lr = p_.clothoid.lr;
+    const int n = 64;
+    view_arrow_.assign(p_.shots.size(), false);
     Extent e;
-    e.add(0, 0);  // the start
-    // The points and their feet, and the curve a quarter beyond the farthest.
-    double farthest = 0;
-    for (const Shot& s : p_.shots) {
-        if (!in_reach(s))
-            continue;
-        ++drawn_;
-        e.add(u(s.sx), v(s.sy));
-        farthest = std::max(farthest, std::hypot(u(s.sx), v(s.sy)) / q_.scale);
-        for (int f = 0; f < s.placed.count; ++f) {
-            e.add(u(s.placed.feet[f].x), v(s.placed.feet[f].y));
-            if (std::isfinite(s.placed.feet[f].l))
-                farthest = std::max(farthest, s.placed.feet[f].l);
+    bool viewed = false;
+    if (const std::optional<View>& view = p_.asked.view) {
+        // The stretch of the curve, 0 to Lr, between the two stations.
+        const double l0 = std::max(0.0, view->from - p_.start_station), l1 = std::min(lr, view->to - p_.start_station);
+        for (int i = 0; i <= 2 * n && l0 <= l1; ++i) {
+            const Henkan w = world(l0 + (l1 - l0) * i / (2 * n));
+            e.add(u(w.x), v(w.y));
+        }
+        viewed = !e.empty();
+        if (!viewed)
+            view_missed(*view);
+        // The points whose foot lies on it, beside it; those farther are
+        // arrows.
+        const Extent stretch = e;
+        for (std::size_t i = 0; i < p_.shots.size(); ++i) {
+            const Placed& pl = p_.shots[i].placed;
+            const double station = pl.reached >= 0 ? pl.feet[pl.reached].l + p_.start_station : NAN;
+            if (viewed && station >= view->from && station <= view->to) {
+                const double uu = u(p_.shots[i].sx), vv = v(p_.shots[i].sy);
+                if (beside(stretch, uu, vv))
+                    e.add(uu, vv);
+                else
+                    view_arrow_[i] = true;
+            }
         }
     }
-    double shown = lr;
-    if (drawn_ > 0) {
-        // Enough curve to read its shape: a fifth of it around one point,
-        // a tenth around several.
-        shown = std::min(lr, std::max(1.25 * farthest, (drawn_ == 1 ? 0.2 : 0.1) * lr));
-    } else {
-        e.add(u(p_.hpx), v(p_.hpy));
-    }
-    if (!std::isfinite(shown))
-        shown = lr;
-    const int n = 64;
-    for (int i = 0; i <= n; ++i) {
-        const Henkan w = world(shown * i / n);
-        e.add(u(w.x), v(w.y));
+    if (!viewed) {
+        // The start, the points but the far ones and their feet, and the
+        // curve a quarter beyond the farthest of the answered ones' feet.
+        std::vector<std::pair<double, double>> at;
+        for (const Shot& s : p_.shots)
+            at.emplace_back(u(s.sx), v(s.sy));
+        const std::vector<bool> far = far_points(at, 0.05 * lr * q_.scale);
+        e.add(0, 0);
+        double farthest = 0;
+        long long answered = 0;
+        for (std::size_t i = 0; i < p_.shots.size(); ++i) {
+            const Shot& s = p_.shots[i];
+            if (far[i])
+                continue;
+            e.add(u(s.sx), v(s.sy));
+            answered += s.placed.reached >= 0 ? 1 : 0;
+            for (int f = 0; f < s.placed.count; ++f) {
+                e.add(u(s.placed.feet[f].x), v(s.placed.feet[f].y));
+                if (s.placed.reached >= 0 && std::isfinite(s.placed.feet[f].l))
+                    farthest = std::max(farthest, s.placed.feet[f].l);
+            }
+        }
+        double shown = lr;
+        if (answered > 0) {
+            // Enough curve to read its shape: a fifth of it around one
+            // point, a tenth around several.
+            shown = std::min(lr, std::max(1.25 * farthest, (answered == 1 ? 0.2 : 0.1) * lr));
+        } else {
+            e.add(u(p_.hpx), v(p_.hpy));
+        }
+        if (!std::isfinite(shown))
+            shown = lr;
+        for (int i = 0; i <= n; ++i) {
+            const Henkan w = world(shown * i / n);
+            e.add(u(w.x), v(w.y));
+        }
     }
     fit(e, 0.2 * lr * q_.scale);
+    arrow_at_.assign(p_.shots.size(), -1);
+    for (std::size_t i = 0; i < p_.shots.size(); ++i) {
+        const Shot& s = p_.shots[i];
+        if (shown(s)) {
+            ++drawn_;
+        } else if (!viewed || view_arrow_[i]) {
+            // Along the stake line from the run's foot (or another) in sight.
+            const Placed& pl = s.placed;
+            double fu = NAN, fv = NAN;
+            for (int f = 0; f < pl.count; ++f)
+                if ((f == pl.reached || std::isnan(fu)) && inside(u(pl.feet[f].x), v(pl.feet[f].y))) {
+                    fu = u(pl.feet[f].x);
+                    fv = v(pl.feet[f].y);
+                }
+            if (const std::optional<Arrow> a = arrow_to(i, fu, fv, u(s.sx), v(s.sy))) {
+                arrow_at_[i] = static_cast<int>(arrows_.size());
+                arrows_.push_back(*a);
+            }
+        }
+    }
     many_ = static_cast<std::size_t>(drawn_) > many_points;
-    const double bar = round_length(120);
     char text[128];
-    std::snprintf(text, sizeof text, "%g file units = %g A-units", bar, bar / q_.scale);
+    if (p_.asked.scale_given) {
+        const double in_a = round_length(120, q_.scale);
+        bar_ = in_a * q_.scale;
+        std::snprintf(text, sizeof text, "%g units of A", in_a);
+    } else {
+        bar_ = round_length(120);
+        std::snprintf(text, sizeof text, "%g file units = %g A-units", bar_, bar_ / q_.scale);
+    }
     scale_text_ = text;
-    bar_ = bar;
-    bar_px_ = bar / px_;
-    entries_ = {{Swatch::dot, "foot reached", "foot the two-argument run gives, with its station"},
-                {Swatch::dot, "foot other", "another normal foot"},
+    bar_px_ = bar_ / px_;
+    entries_ = {{Swatch::line, "curve", "the clothoid"},
+                {Swatch::circle, "marker", "its start; the direction point"},
+                {Swatch::line, "tangent", "main tangent"},
+                {Swatch::line, "normal-line", "start and right-angle normals"},
+                {Swatch::line, "evolute", "evolute: beyond it a point lies on two normals"},
+                {Swatch::dot, "point", "subject point, with its name"},
+                {Swatch::foot, "foot reached", "foot the two-argument run gives, with its station"},
+                {Swatch::foot, "foot other", "another normal foot"},
                 {Swatch::dot, "point refused", "a refused point, with its reason"},
-                {Swatch::line, "evolute", "evolute: beyond it a point lies on two normals"}};
+                {Swatch::arrow, "arrow", "a point beyond the frame, that way, with its name"}};
     const bool survey = ground_ == FrameKind::survey;
     size_footer(entries_, scale_text_, survey ? "+y east" : "+x", survey ? "+x north" : "+y", bar_px_, title_text());
     start_placing();
@@ -829,17 +1109,25 @@ void ClothoidSvg::guides()
         std::swap(out_, guides_);
         line(ua, va, ub, vb, cls);
         std::swap(out_, guides_);
+        classes_.insert(cls);
     };
     double ua, va, ub, vb;
-    // Markers first: no label stands on them.
-    placer_->take_marker(X(0), Y(0), 4);
+    // Markers first: no label stands on them. The start's label is the
+    // first of all.
+    start_ = inside(0, 0);
     const double hu = u(p_.hpx), hv = v(p_.hpy);
     const bool direction = outside(hu, hv, -8) == 0;
     if (direction) {
         dir_.emplace_back(hu, hv);
         placer_->take_marker(X(hu), Y(hv), 3);
     }
-    label(X(0), Y(0), 4, small_px, "small", "start");
+    if (start_) {
+        placer_->take_marker(X(0), Y(0), 4);
+        if (!label(X(0), Y(0), 4, small_px, "small", "start"))
+            ++key_left_out_;
+    }
+    if (start_ || direction)
+        classes_.insert("marker");
     // The other labels of the curve wait for the points' names and stations
     // when there are few points, and come first when there are many.
     if (direction)
@@ -884,7 +1172,8 @@ void ClothoidSvg::evolute()
     // out, the rest clipped to it.
     const double lr = p_.clothoid.lr;
     const double slack = 2 * std::max(width_, draw_h_);
-    out_ += "<g clip-path=\"url(#frame)\"><path class=\"evolute\" d=\"";
+    std::string path;
+    std::swap(out_, path);
     bool drawing = false;
     const int n = 400;
     for (int i = 0; i <= n; ++i) {
@@ -903,20 +1192,28 @@ void ClothoidSvg::evolute()
         number(v(e.y));
         drawing = true;
     }
-    out_ += "\"/></g>\n";
+    std::swap(out_, path);
+    if (path.find('L') == std::string::npos)
+        return;  // no piece in sight
+    out_ += "<g clip-path=\"url(#frame)\"><path class=\"evolute\" d=\"" + path + "\"/></g>\n";
+    classes_.insert("evolute");
 }
 
 // The segments, then the feet and the points, each kind in one element.
 void ClothoidSvg::shots(bool markers)
 {
     Marks m;
-    for (const Shot& s : p_.shots) {
-        if (!in_reach(s))
+    for (std::size_t i = 0; i < p_.shots.size(); ++i) {
+        const Shot& s = p_.shots[i];
+        double ex, ey;
+        if (!end_of(i, ex, ey))
             continue;
         const Placed& pl = s.placed;
         for (int f = 0; f < pl.count; ++f)
-            segment(m, s.sx, s.sy, pl.feet[f].x, pl.feet[f].y, f == pl.reached ? FootShown::reached : FootShown::other);
-        (pl.reached < 0 ? m.refused : m.points).emplace_back(u(s.sx), v(s.sy));
+            if (foot_drawn(i, pl.feet[f]))
+                segment(m, ex, ey, pl.feet[f].x, pl.feet[f].y, f == pl.reached ? FootShown::reached : FootShown::other);
+        if (shown(s))
+            (pl.reached < 0 ? m.refused : m.points).emplace_back(u(s.sx), v(s.sy));
     }
     draw_marks(m, markers, many_);
 }
@@ -925,25 +1222,41 @@ void ClothoidSvg::shot_labels()
 {
     std::vector<PointLabel> points;
     std::vector<FootLabel> feet;
-    for (const Shot& s : p_.shots) {
-        if (!in_reach(s))
+    const auto reason = [](const Placed& pl) { return pl.reached < 0 ? status_word(pl.reason) : nullptr; };
+    for (std::size_t i = 0; i < p_.shots.size(); ++i) {
+        const Shot& s = p_.shots[i];
+        double ex, ey;
+        if (!end_of(i, ex, ey))
             continue;
         const Placed& pl = s.placed;
-        points.push_back(PointLabel{X(u(s.sx)), Y(v(s.sy)), name_as_utf8(s.name),
-                                    pl.reached < 0 ? status_word(pl.reason) : nullptr});
+        if (shown(s))
+            points.push_back(PointLabel{X(u(s.sx)), Y(v(s.sy)), name_as_utf8(s.name), reason(pl)});
         for (int f = 0; f < pl.count; ++f)
-            feet.push_back(FootLabel{X(u(pl.feet[f].x)), Y(v(pl.feet[f].y)), pl.feet[f].l, f == pl.reached});
+            if (foot_drawn(i, pl.feet[f]))
+                feet.push_back(FootLabel{X(u(pl.feet[f].x)), Y(v(pl.feet[f].y)), pl.feet[f].l + p_.start_station,
+                                         f == pl.reached});
     }
-    label_shots(points, feet, many_, [this] {
+    for (const Arrow& a : arrows_) {
+        const auto [mx, my] = arrow_middle(a);
+        points.push_back(PointLabel{mx, my, name_as_utf8(p_.shots[a.shot].name), reason(p_.shots[a.shot].placed), true});
+    }
+    label_refused(points, many_);
+    if (many_) {
         for (const auto& place : later_)
             place();
-    });
+        label_rest(points, feet, many_, nullptr);
+    } else {
+        label_rest(points, feet, many_, [this] {
+            for (const auto& place : later_)
+                place();
+        });
+    }
 }
 
 void ClothoidSvg::legend()
 {
     title(title_text());
-    notes(drawn_, std::max(p_.points, static_cast<long long>(p_.shots.size())));
+    notes(drawn_, static_cast<long long>(arrows_.size()), std::max(p_.points, static_cast<long long>(p_.shots.size())));
     const bool survey = ground_ == FrameKind::survey;
     footer(entries_, bar_, bar_px_, scale_text_, survey ? "+y east" : "+x", survey ? "+x north" : "+y");
 }
@@ -963,19 +1276,25 @@ std::string ClothoidSvg::text()
           },
           curve_, &kept);
     take_trace(kept, 1.5);
-    // Every marker before any label.
+    if (!curve_.empty())
+        classes_.insert("curve");
+    // Every marker and stake line before any label.
     const double foot_r = many_ ? 1.5 : 3, point_r = many_ ? 1.5 : 3.5;
-    for (const Shot& s : p_.shots) {
-        if (!in_reach(s))
+    for (std::size_t i = 0; i < p_.shots.size(); ++i) {
+        const Shot& s = p_.shots[i];
+        double ex, ey;
+        if (!end_of(i, ex, ey))
             continue;
         for (int f = 0; f < s.placed.count; ++f)
-            placer_->take_marker(X(u(s.placed.feet[f].x)), Y(v(s.placed.feet[f].y)), foot_r, foot_mark);
-        placer_->take_marker(X(u(s.sx)), Y(v(s.sy)), point_r, point_mark);
+            if (foot_drawn(i, s.placed.feet[f])) {
+                placer_->take_marker(X(u(s.placed.feet[f].x)), Y(v(s.placed.feet[f].y)), foot_r, foot_mark);
+                take_segment(ex, ey, s.placed.feet[f].x, s.placed.feet[f].y);
+            }
+        if (shown(s))
+            placer_->take_marker(X(u(s.sx)), Y(v(s.sy)), point_r, point_mark);
     }
+    take_arrows(arrows_);
     guides();
-    if (many_)
-        for (const auto& place : later_)
-            place();
     shot_labels();
 
     head();
@@ -989,9 +1308,11 @@ std::string ClothoidSvg::text()
     out_ += "<path class=\"curve\" id=\"curve\" d=\"" + curve_ + "\"/>\n";
     if (!many_)
         shots(true);
-    circle(0, 0, 4, "marker", "start");
+    if (start_)
+        circle(0, 0, 4, "marker", "start");
     if (!dir_.empty())
         circle(dir_[0].first, dir_[0].second, 3, "marker", "direction");
+    draw_arrows(arrows_);
     out_ += "</g>\n";
     write_labels();
     legend();
@@ -1040,8 +1361,27 @@ public:
 
 private:
     std::pair<double, double> at(GroundPoint g) const { return {u(g.x), v(g.y)}; }
-    static bool far(const Shot& s) { return s.status != nullptr && std::string_view(s.status) == "far"; }
-    bool shown(const Shot& s) const { return outside(u(s.sx), v(s.sy), 0) == 0; }
+    bool shown(const Shot& s) const { return inside(u(s.sx), v(s.sy)); }
+    // The shot's point, or where its stake lines end when it is an arrow;
+    // false when it is neither.
+    bool end_of(std::size_t i, double& x, double& y) const
+    {
+        const Shot& s = p_.shots[i];
+        if (shown(s)) {
+            x = s.sx;
+            y = s.sy;
+            return true;
+        }
+        if (arrow_at_[i] < 0)
+            return false;
+        x = arrows_[arrow_at_[i]].wx;
+        y = arrows_[arrow_at_[i]].wy;
+        return true;
+    }
+    bool foot_drawn(std::size_t i, const GroundFoot& f) const { return shown(p_.shots[i]) || inside(u(f.x), v(f.y)); }
+    void stretch(const Alignment& a, double from, double to, Extent& e) const;
+    bool view_extent(const View& view, Extent& e) const;
+    Extent core(const std::vector<bool>& far) const;
     std::pair<double, double> at(const Element& e, double s) const
     {
         return at(ground_point(e, element_place(e, s)));
@@ -1052,6 +1392,7 @@ private:
     void elements();
     void ticks();
     void names();
+    void key_labels();
     void shots(bool markers);
     void shot_labels();
     void legend();
@@ -1064,63 +1405,181 @@ private:
     std::vector<std::vector<std::pair<double, double>>> seen_;  // each alignment's traced points, pixels
     std::vector<std::pair<double, double>> joints_;
     std::string ticks_;
+    struct TickLabel {
+        double x, y, nx, ny;  // the tick's middle and its normal, pixels
+        std::string text;
+    };
+    std::vector<TickLabel> tick_labels_;
+    std::vector<Arrow> arrows_;
+    std::vector<int> arrow_at_;  // each shot's arrow, or -1
+    std::vector<bool> view_arrow_;  // with a view: its foot on the stretch, the point far from it
     std::vector<Entry> entries_;
     std::string scale_text_;
     double bar_ = 0, bar_px_ = 0;
 };
 
+// The alignment between two internal stations (within its own), sampled.
+void AlignmentSvg::stretch(const Alignment& a, double from, double to, Extent& e) const
+{
+    const double begin = a.start_station, end = begin + alignment_length(a);
+    from = std::max(from, begin);
+    to = std::min(to, end);
+    if (!(from <= to))
+        return;
+    const int n = 256;
+    for (int i = 0; i <= n; ++i)
+        if (const auto place = place_at_station(a, from + (to - from) * i / n))
+            e.add(u(place->point.x), v(place->point.y));
+}
+
+// Every alignment's stretch of written stations from view.from to view.to,
+// piece by piece between the equations; false when none has any.
+bool AlignmentSvg::view_extent(const View& view, Extent& e) const
+{
+    for (const Alignment& a : tracks_) {
+        const double begin = a.start_station, end = begin + alignment_length(a);
+        std::vector<double> cuts{begin};
+        for (const StationEquation& q : a.equations)
+            if (q.internal > begin && q.internal < end)
+                cuts.push_back(q.internal);
+        cuts.push_back(end);
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const double w0 = written_station(a, cuts[k]), w1 = w0 + (cuts[k + 1] - cuts[k]);
+            const double lo = std::max(w0, view.from), hi = std::min(w1, view.to);
+            if (lo <= hi)
+                stretch(a, cuts[k] + (lo - w0), cuts[k] + (hi - w0), e);
+        }
+    }
+    return !e.empty();
+}
+
+// The answered points' nearest feet (but the far points'), with the stretch
+// of each alignment they lie on and a margin: a twentieth of the stretch,
+// twice the largest offset, and at least a quarter of the element at the
+// foot (at most a fortieth of the alignment); none without answered points.
+Extent AlignmentSvg::core(const std::vector<bool>& far) const
+{
+    struct Span {
+        double lo = HUGE_VAL, hi = -HUGE_VAL, margin = 0;
+    };
+    std::vector<Span> spans(tracks_.size());
+    for (std::size_t i = 0; i < p_.shots.size(); ++i) {
+        const Shot& s = p_.shots[i];
+        if (s.status != nullptr || far[i])
+            continue;
+        for (const GroundFoot& f : s.ground) {
+            if (!f.nearest || f.track >= tracks_.size() || !std::isfinite(f.internal))
+                continue;
+            const Alignment& a = tracks_[f.track];
+            Span& sp = spans[f.track];
+            sp.lo = std::min(sp.lo, f.internal);
+            sp.hi = std::max(sp.hi, f.internal);
+            const std::optional<std::size_t> k = element_at(a, f.internal);
+            const double element = k ? a.elements[*k].length : 0;
+            const double offset = std::hypot(f.x - s.sx, f.y - s.sy);
+            sp.margin = std::max({sp.margin, 0.25 * std::min(element, 0.1 * alignment_length(a)),
+                                  std::isfinite(offset) ? 2 * offset : 0.0});
+        }
+    }
+    Extent e;
+    for (std::size_t t = 0; t < tracks_.size(); ++t) {
+        const Span& sp = spans[t];
+        if (sp.lo > sp.hi)
+            continue;
+        const double margin = std::max(sp.margin, 0.05 * (sp.hi - sp.lo));
+        stretch(tracks_[t], sp.lo - margin, sp.hi + margin, e);
+    }
+    return e;
+}
+
 void AlignmentSvg::frame()
 {
     Extent e;
-    bool framed = false;
-    for (const Shot& s : p_.shots) {
-        // A point far from every alignment would shrink them to nothing.
-        if (far(s))
-            continue;
-        framed = true;
-        e.add(u(s.sx), v(s.sy));
-        for (const GroundFoot& f : s.ground) {
-            e.add(u(f.x), v(f.y));
-            if (!f.nearest || f.track >= tracks_.size())
-                continue;
-            // Enough of the alignment around the foot to read its shape.
-            const Alignment& a = tracks_[f.track];
-            const std::optional<std::size_t> k = element_at(a, f.internal);
-            const double element = k ? a.elements[*k].length : 0;
-            const double reach = std::max(5 * std::hypot(f.x - s.sx, f.y - s.sy),
-                                          std::min(element, 0.1 * alignment_length(a)));
-            for (int i = -4; i <= 4; ++i)
-                if (const auto place = place_at_station(a, f.internal + reach * i / 4))
-                    e.add(u(place->point.x), v(place->point.y));
-        }
-    }
-    if (!framed) {
-        // The whole of every alignment.
-        for (const Alignment& a : tracks_)
-            for (const Element& el : a.elements)
-                for (int i = 0; i <= 8; ++i) {
-                    const auto [uu, vv] = at(el, el.length * i / 8);
-                    e.add(uu, vv);
+    bool viewed = false;
+    view_arrow_.assign(p_.shots.size(), false);
+    if (const std::optional<View>& view = p_.asked.view) {
+        viewed = view_extent(*view, e);
+        if (!viewed)
+            view_missed(*view);
+        // The points whose nearest foot lies on it, beside it; those
+        // farther are arrows.
+        const Extent stretch = e;
+        for (std::size_t i = 0; i < p_.shots.size(); ++i)
+            for (const GroundFoot& f : p_.shots[i].ground)
+                if (viewed && f.nearest && f.station >= view->from && f.station <= view->to) {
+                    const double uu = u(p_.shots[i].sx), vv = v(p_.shots[i].sy);
+                    if (beside(stretch, uu, vv))
+                        e.add(uu, vv);
+                    else
+                        view_arrow_[i] = true;
                 }
     }
+    if (!viewed) {
+        std::vector<std::pair<double, double>> points;
+        for (const Shot& s : p_.shots)
+            points.emplace_back(u(s.sx), v(s.sy));
+        double longest = 0;
+        for (const Alignment& a : tracks_)
+            longest = std::max(longest, alignment_length(a));
+        std::vector<bool> far = far_points(points, 0.01 * longest);
+        for (std::size_t i = 0; i < p_.shots.size(); ++i)
+            if (p_.shots[i].status != nullptr && std::string_view(p_.shots[i].status) == "far")
+                far[i] = true;  // beyond --max-offset of every alignment
+        e = core(far);
+        if (e.empty()) {
+            // The whole of every alignment.
+            for (const Alignment& a : tracks_)
+                for (const Element& el : a.elements)
+                    for (int i = 0; i <= 8; ++i) {
+                        const auto [uu, vv] = at(el, el.length * i / 8);
+                        e.add(uu, vv);
+                    }
+        }
+        // The points but the far ones, with their feet.
+        for (std::size_t i = 0; i < p_.shots.size(); ++i)
+            if (!far[i]) {
+                e.add(u(p_.shots[i].sx), v(p_.shots[i].sy));
+                for (const GroundFoot& f : p_.shots[i].ground)
+                    e.add(u(f.x), v(f.y));
+            }
+    }
     fit(e, 1);
-    for (const Shot& s : p_.shots)
-        drawn_ += outside(u(s.sx), v(s.sy), 0) == 0 ? 1 : 0;
+    arrow_at_.assign(p_.shots.size(), -1);
+    for (std::size_t i = 0; i < p_.shots.size(); ++i) {
+        const Shot& s = p_.shots[i];
+        if (shown(s)) {
+            ++drawn_;
+        } else if (!viewed || view_arrow_[i]) {
+            // Along the stake line from the nearest foot (or another) in sight.
+            double fu = NAN, fv = NAN;
+            for (const GroundFoot& f : s.ground)
+                if ((f.nearest || std::isnan(fu)) && inside(u(f.x), v(f.y))) {
+                    fu = u(f.x);
+                    fv = v(f.y);
+                }
+            if (const std::optional<Arrow> a = arrow_to(i, fu, fv, u(s.sx), v(s.sy))) {
+                arrow_at_[i] = static_cast<int>(arrows_.size());
+                arrows_.push_back(*a);
+            }
+        }
+    }
     many_ = static_cast<std::size_t>(drawn_) > many_points;
     const double bar = round_length(120);
     char text[128];
-    std::snprintf(text, sizeof text, "%g file units", bar);
+    std::snprintf(text, sizeof text, "%g %s", bar, unit_word(p_.unit).c_str());
     scale_text_ = text;
     bar_ = bar;
     bar_px_ = bar / px_;
     entries_ = {{Swatch::line, "element line", "line"},
                 {Swatch::line, "element arc", "arc"},
                 {Swatch::line, "element clothoid", "clothoid"},
-                {Swatch::ring, "joint", "joint"},
+                {Swatch::circle, "joint", "joint or end, named by kind (TS, SC, ...), with its station"},
                 {Swatch::tick, "tick", "station"},
-                {Swatch::dot, "foot reached", "nearest foot, with its station"},
-                {Swatch::dot, "foot other", "another foot within reach"},
-                {Swatch::dot, "point refused", "a point without an answer, with its status"}};
+                {Swatch::dot, "point", "point, with its name"},
+                {Swatch::foot, "foot reached", "nearest foot, with its station"},
+                {Swatch::foot, "foot other", "another foot within reach"},
+                {Swatch::dot, "point refused", "a point without an answer, with its status"},
+                {Swatch::arrow, "arrow", "a point beyond the frame, that way, with its name"}};
     size_footer(entries_, scale_text_, "+x east", "+y north", bar_px_, title_text());
     start_placing();
 }
@@ -1160,13 +1619,13 @@ void AlignmentSvg::elements()
             lx = x;
             ly = y;
             joints_.emplace_back(uu, vv);
-            placer_->take_marker(x, y, 3);
+            placer_->take_marker(x, y, 3, key_mark);
         }
     }
 }
 
-// Ticks at a round interval of the written stations, each with its station
-// where it has room.
+// Ticks at a round interval of the written stations, taken; their stations
+// wait for the labels of higher rank.
 void AlignmentSvg::ticks()
 {
     const double interval = round_length(90);
@@ -1214,14 +1673,25 @@ void AlignmentSvg::ticks()
                     number(pv + 6 * px_ * nv);
                     std::swap(out_, ticks_);
                     placer_->take_line(X(pu - 6 * px_ * nu), Y(pv - 6 * px_ * nv), X(pu + 6 * px_ * nu),
-                                       Y(pv + 6 * px_ * nv), 1);
+                                       Y(pv + 6 * px_ * nv), 1, false);
                     char text[64];
                     std::snprintf(text, sizeof text, "%.*f", decimals, written);
-                    label_along({{X(pu) + 9 * nu, Y(pv) + 9 * nv}, {X(pu) - 9 * nu, Y(pv) - 9 * nv}}, small_px,
-                                "small tick-station", text);
+                    tick_labels_.push_back(TickLabel{X(pu), Y(pv), nu, nv, text});
                 }
             }
         }
+}
+
+// Each key point in the drawing: its kind and station, beside its joint.
+void AlignmentSvg::key_labels()
+{
+    for (const KeyPoint& k : p_.keys) {
+        const double uu = u(k.x), vv = v(k.y);
+        if (outside(uu, vv, -4) > 0 || !std::isfinite(uu) || !std::isfinite(vv))
+            continue;
+        if (!label(X(uu), Y(vv), 3, small_px, "key", std::string(k.kind) + " " + station_text(k.station), true, key_mark))
+            ++key_left_out_;
+    }
 }
 
 void AlignmentSvg::names()
@@ -1240,12 +1710,16 @@ void AlignmentSvg::names()
 void AlignmentSvg::shots(bool markers)
 {
     Marks m;
-    for (const Shot& s : p_.shots) {
-        if (!shown(s))
+    for (std::size_t i = 0; i < p_.shots.size(); ++i) {
+        const Shot& s = p_.shots[i];
+        double ex, ey;
+        if (!end_of(i, ex, ey))
             continue;
         for (const GroundFoot& f : s.ground)
-            segment(m, s.sx, s.sy, f.x, f.y, f.nearest ? FootShown::reached : FootShown::other);
-        (s.status != nullptr ? m.refused : m.points).emplace_back(u(s.sx), v(s.sy));
+            if (foot_drawn(i, f))
+                segment(m, ex, ey, f.x, f.y, f.nearest ? FootShown::reached : FootShown::other);
+        if (shown(s))
+            (s.status != nullptr ? m.refused : m.points).emplace_back(u(s.sx), v(s.sy));
     }
     draw_marks(m, markers, many_);
 }
@@ -1254,14 +1728,30 @@ void AlignmentSvg::shot_labels()
 {
     std::vector<PointLabel> points;
     std::vector<FootLabel> feet;
-    for (const Shot& s : p_.shots) {
-        if (!shown(s))
+    for (std::size_t i = 0; i < p_.shots.size(); ++i) {
+        const Shot& s = p_.shots[i];
+        double ex, ey;
+        if (!end_of(i, ex, ey))
             continue;
-        points.push_back(PointLabel{X(u(s.sx)), Y(v(s.sy)), name_as_utf8(s.name), s.status});
+        if (shown(s))
+            points.push_back(PointLabel{X(u(s.sx)), Y(v(s.sy)), name_as_utf8(s.name), s.status});
         for (const GroundFoot& f : s.ground)
-            feet.push_back(FootLabel{X(u(f.x)), Y(v(f.y)), f.station, f.nearest});
+            if (foot_drawn(i, f))
+                feet.push_back(FootLabel{X(u(f.x)), Y(v(f.y)), f.station, f.nearest});
     }
-    label_shots(points, feet, many_, nullptr);
+    for (const Arrow& a : arrows_) {
+        const auto [mx, my] = arrow_middle(a);
+        points.push_back(PointLabel{mx, my, name_as_utf8(p_.shots[a.shot].name), p_.shots[a.shot].status, true});
+    }
+    // By rank: the points without an answer, the alignments' names, the
+    // rest, the ticks' stations before the other feet's.
+    label_refused(points, many_);
+    names();
+    label_rest(points, feet, many_, [this] {
+        for (const TickLabel& t : tick_labels_)
+            label_along({{t.x + 9 * t.nx, t.y + 9 * t.ny}, {t.x - 9 * t.nx, t.y - 9 * t.ny}}, small_px,
+                        "small tick-station", t.text);
+    });
 }
 
 std::string AlignmentSvg::title_text() const
@@ -1272,13 +1762,13 @@ std::string AlignmentSvg::title_text() const
             text += ", ";
         text += name_as_utf8(tracks_[t].name);
     }
-    return text + ", north up";
+    return text + ", north up; lengths in " + unit_word(p_.unit);
 }
 
 void AlignmentSvg::legend()
 {
     title(title_text());
-    notes(drawn_, std::max(p_.points, static_cast<long long>(p_.shots.size())));
+    notes(drawn_, static_cast<long long>(arrows_.size()), std::max(p_.points, static_cast<long long>(p_.shots.size())));
     footer(entries_, bar_, bar_px_, scale_text_, "+x east", "+y north");
 }
 
@@ -1286,18 +1776,33 @@ std::string AlignmentSvg::text()
 {
     frame();
     elements();
-    // Every marker before any label; the alignments' own labels first.
+    // Every marker, stake line and tick before any label; the key points'
+    // labels first.
     const double foot_r = many_ ? 1.5 : 3, point_r = many_ ? 1.5 : 3.5;
-    for (const Shot& s : p_.shots) {
-        if (!shown(s))
+    for (std::size_t i = 0; i < p_.shots.size(); ++i) {
+        const Shot& s = p_.shots[i];
+        double ex, ey;
+        if (!end_of(i, ex, ey))
             continue;
         for (const GroundFoot& f : s.ground)
-            placer_->take_marker(X(u(f.x)), Y(v(f.y)), foot_r, foot_mark);
-        placer_->take_marker(X(u(s.sx)), Y(v(s.sy)), point_r, point_mark);
+            if (foot_drawn(i, f)) {
+                placer_->take_marker(X(u(f.x)), Y(v(f.y)), foot_r, foot_mark);
+                take_segment(ex, ey, f.x, f.y);
+            }
+        if (shown(s))
+            placer_->take_marker(X(u(s.sx)), Y(v(s.sy)), point_r, point_mark);
     }
-    names();
+    take_arrows(arrows_);
     ticks();
+    key_labels();
     shot_labels();
+    for (int k = 0; k < 3; ++k)
+        if (!paths_[k].empty())
+            classes_.insert(std::string("element ") + (k == 0 ? "line" : k == 1 ? "arc" : "clothoid"));
+    if (!ticks_.empty())
+        classes_.insert("tick");
+    if (!joints_.empty())
+        classes_.insert("joint");
 
     head();
     std::string css = "<style>\n";
@@ -1308,7 +1813,7 @@ std::string AlignmentSvg::text()
                   ".element.line{stroke:%s}.element.arc{stroke:%s}.element.clothoid{stroke:%s}\n"
                   ".joint{fill:white;stroke:#222;stroke-width:%g}\n"
                   ".tick{fill:none;stroke:#222;stroke-width:%g}\n"
-                  ".alignment-name{fill:#111}\n"
+                  ".alignment-name{fill:#111}.key{fill:#111;font-weight:bold}\n"
                   ".segment{stroke-width:%g%s}\n",
                   2.5 * px_, curve_colour, arc_colour, clothoid_colour, 1.2 * px_, 1.2 * px_,
                   many_ ? 0.6 * px_ : 1 * px_, many_ ? ";stroke-opacity:0.35" : "");
@@ -1330,6 +1835,7 @@ std::string AlignmentSvg::text()
         circle(uu, vv, 3, "joint");
     if (!many_)
         shots(true);
+    draw_arrows(arrows_);
     out_ += "</g>\n";
     write_labels();
     legend();
@@ -1338,6 +1844,33 @@ std::string AlignmentSvg::text()
 }
 
 }  // namespace
+
+std::string unit_word(std::string_view linear_unit)
+{
+    std::string w;
+    for (char c : linear_unit)
+        if (c != ' ' && c != '_' && c != '-')
+            w += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    struct Known {
+        std::string_view word, shown;
+    };
+    static constexpr Known known[] = {
+        {"meter", "m"}, {"metre", "m"}, {"meters", "m"}, {"metres", "m"}, {"m", "m"},
+        {"millimeter", "mm"}, {"millimetre", "mm"}, {"mm", "mm"},
+        {"centimeter", "cm"}, {"centimetre", "cm"}, {"cm", "cm"},
+        {"kilometer", "km"}, {"kilometre", "km"}, {"km", "km"},
+        {"foot", "ft"}, {"feet", "ft"}, {"ft", "ft"}, {"internationalfoot", "ft"},
+        {"ussurveyfoot", "US ft"}, {"ussurveyfeet", "US ft"}, {"usft", "US ft"},
+        {"inch", "in"}, {"in", "in"}, {"ussurveyinch", "US in"},
+        {"mile", "mi"}, {"ussurveymile", "US mi"},
+    };
+    if (w.empty())
+        return "file units";
+    for (const Known& k : known)
+        if (k.word == w)
+            return std::string(k.shown);
+    return name_as_utf8(std::string(linear_unit));
+}
 
 std::string svg_text(const Picture& picture)
 {

@@ -11,11 +11,32 @@
 // nearest in the first colour, the others in the second, a point without an
 // answer in the third with its status.
 //
-// The view frames the points and their feet (and the clothoid's start), with
-// enough curve to read its shape; without points, the whole curve. Labels
-// never overlap each other or a marker: each takes the first free place of a
-// few around its marker, or is left out and counted (picture/layout.h). The
-// points are drawn under the curve once there are many.
+// The view: with PictureOptions::view, that stretch of stations of the curve
+// (of every alignment) and the points whose foot (the run's, the nearest)
+// lies on it, within the stretch's larger side of it (farther: an arrow);
+// other points outside it are left out. Without,
+// the points but the far ones, their feet and the stretch the answered
+// ones' feet lie on (and the clothoid's start), with enough curve to read
+// its shape; without points, the whole curve. A far point is drawn as an
+// arrow at the edge, where its stake line (or the line from the middle)
+// leaves the drawing, with its name; its feet in sight are drawn. Far: beyond the box
+// of the middle half of the points (between the quartiles of x and of y) by
+// more than far_multiple times the box's larger side (at least a twentieth
+// of the clothoid, a hundredth of the longest alignment); and a point whose
+// status is "far" (no alignment within --max-offset).
+//
+// Labels never overlap each other, a marker, a stake line (point to foot) or
+// a tick: each takes the first free place of a few around its marker, or is
+// left out and counted (picture/layout.h). They are placed by rank: the key
+// points (KeyPoint) and the clothoid's start first, then the points without
+// an answer (name, reason), then the rest (the alignments' names, the feet's
+// stations, the points' names, the ticks' stations, the curve's own). The
+// points are drawn under the curve once there are many. The legend shows a
+// swatch of every kind of mark drawn, and no other.
+//
+// Lengths are named in the title and on the scale bar: the alignment file's
+// unit (unit_word), or for a clothoid "file units" (with the default scale,
+// 1000ths of the unit of A) or, with --scale given, "units of A".
 //
 // Coordinates in the file are file units relative to the start point (of the
 // first alignment), +y up on the screen; with FrameKind::survey +x (north)
@@ -26,7 +47,9 @@
 #include "solver/place.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace foot {
@@ -35,6 +58,24 @@ namespace foot {
 inline constexpr std::size_t drawn_limit = 50000;
 // Past this many points, the points are drawn small and under the curve.
 inline constexpr std::size_t many_points = 100;
+// A point is far beyond this many times the larger side of the middle
+// half's box (Tukey's far-out fence).
+inline constexpr double far_multiple = 3;
+
+// Written stations: the stretch --view FROM,TO frames, from < to.
+struct View {
+    double from, to;
+};
+
+// What the command line asks of a picture.
+struct PictureOptions {
+    std::optional<View> view;
+    bool scale_given = false;  // --scale: a clothoid's lengths are named in units of A
+};
+
+// A LandXML linearUnit as a person reads it: "m", "mm", "ft", "US ft", "in",
+// "mi", "km", "cm"; another word as written; "file units" when empty.
+std::string unit_word(std::string_view linear_unit);
 
 // A foot on an alignment.
 struct GroundFoot {
@@ -53,6 +94,14 @@ struct Shot {
     const char* status = nullptr;      // the alignment run's status word, unless answer
 };
 
+// An end or a joint of an alignment's elements, named by its kind ("BEG",
+// "TS", ...: runs/key_points.h).
+struct KeyPoint {
+    const char* kind;
+    double x, y;         // world, file units
+    double station;      // written
+};
+
 struct Picture {
     Clothoid clothoid;
     double hpx, hpy;  // the direction point
@@ -62,6 +111,10 @@ struct Picture {
     // Set: a picture of these alignments, x east and y north, drawn north up;
     // the clothoid is then unused.
     const std::vector<Alignment>* alignments = nullptr;
+    std::vector<KeyPoint> keys{};  // the alignments'
+    std::string unit{};            // the alignments' linearUnit as written
+    double start_station = 0;      // the clothoid's station at its start
+    PictureOptions asked{};
 };
 
 // The whole file; the caller decides where it goes.

@@ -5,6 +5,7 @@
 #include "alignment/landxml.h"
 #include "alignment/stations.h"
 #include "runs/curves.h"
+#include "runs/key_points.h"
 #include "runs/many.h"
 #include "runs/stream.h"
 
@@ -555,7 +556,8 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     many.jobs = o.jobs;
     many.reading = o.reading;
     Picture picture{};
-    picture.alignments = &read.model.alignments;
+    picture_alignments(picture, read.model);
+    picture.asked = o.picture;
     return run_many(many, targets, [&shared](const Work& w) { return work_rows(shared, w); },
                     shared.picture ? &picture : nullptr, in, out, err, context);
 }

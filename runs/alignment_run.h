@@ -40,6 +40,7 @@
 #include "files/open.h"
 #include "files/output.h"
 #include "files/subjects.h"
+#include "picture/svg.h"
 #include "runs/rows.h"
 
 #include <cstddef>
@@ -56,6 +57,7 @@ struct AlignmentRunOptions {
     FileName subjects{nullptr};  // null or "-": standard input
     FileName output{nullptr};
     FileName svg{nullptr};  // null: no picture
+    PictureOptions picture;
     Reading reading;
     RowStyle style;
     bool excel_mark = false;  // a UTF-8 byte-order mark before the rows

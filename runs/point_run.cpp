@@ -83,7 +83,8 @@ int point_run(const FileName& point_file, const char* parameter, std::FILE* out,
     return message(fp2, Message::no_answer);
 }
 
-void point_picture(const PointQuestion& asked, const FileName& svg, std::FILE* err, const RunContext& context)
+void point_picture(const PointQuestion& asked, const FileName& svg, const PictureOptions& options, std::FILE* err,
+                   const RunContext& context)
 {
     const auto no_picture = [&](const std::string& why) {
         refuse(err, std::string("no picture ") + svg.narrow + ": " + why);
@@ -95,6 +96,7 @@ void point_picture(const PointQuestion& asked, const FileName& svg, std::FILE* e
     if (const std::string why = no_clothoid(posed, asked.name); !why.empty())
         return no_picture(why);
     Picture picture{make_clothoid(posed.q), p.hpx, p.hpy, {}, 0};
+    picture.asked = options;
     if (p.have_hp3) {
         picture.shots.push_back(Shot{"hp3", p.sx, p.sy, place(picture.clothoid, p.sx, p.sy)});
         picture.points = 1;

@@ -13,6 +13,7 @@
 #include "files/open.h"
 #include "files/output.h"
 #include "files/pointfile.h"
+#include "picture/svg.h"
 
 #include <cstdio>
 #include <string>
@@ -36,7 +37,7 @@ int point_run(const FileName& point_file, const char* parameter, std::FILE* out,
 // here, the run's temp.txt, standard output and status stay as they were.
 // A failure is one line on err, and so is a picture that would replace the
 // point file or temp.txt: it isn't drawn.
-void point_picture(const PointQuestion& asked, const FileName& svg, std::FILE* err,
+void point_picture(const PointQuestion& asked, const FileName& svg, const PictureOptions& options, std::FILE* err,
                    const RunContext& context = {});
 
 }  // namespace foot

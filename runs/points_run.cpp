@@ -6,6 +6,7 @@
 #include "files/number.h"
 #include "files/pointfile.h"
 #include "picture/svg.h"
+#include "runs/key_points.h"
 #include "runs/curves.h"
 #include "runs/many.h"
 #include "solver/place.h"
@@ -286,17 +287,6 @@ Done work_rows(const Shared& s, const Work& w)
         });
 }
 
-// The kind of a joint, by the kinds of the elements on either side.
-const char* joint_kind(ElementKind before, ElementKind after)
-{
-    using K = ElementKind;
-    if (before == K::line)
-        return after == K::clothoid ? "TS" : after == K::arc ? "PC" : "PI";
-    if (before == K::clothoid)
-        return after == K::arc ? "SC" : after == K::line ? "ST" : "SS";
-    return after == K::clothoid ? "CS" : after == K::line ? "PT" : "CC";
-}
-
 struct KeyStation {
     double internal;   // the station on the curve, before any equation
     double written;    // as written
@@ -351,7 +341,7 @@ std::vector<KeyStation> key_stations(const Curve& c, const Every& every)
             if (!(e.length > 0))
                 continue;
             if (previous != nullptr && within(written(e.station)))
-                keys.push_back(KeyStation{e.station, written(e.station), joint_kind(previous->kind, e.kind)});
+                keys.push_back(KeyStation{e.station, written(e.station), joint_kind(*previous, e)});
             previous = &e;
         }
     }
@@ -506,13 +496,15 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     // The picture: the clothoid, or the alignment, and the stakes.
     Picture picture{};
     if (on_alignment) {
-        picture.alignments = &read.model.alignments;
+        picture_alignments(picture, read.model);
     } else {
         picture.clothoid = clothoid_of_picture;
         picture.hpx = hpx;
         picture.hpy = hpy;
         picture.frame = o.style.frame;
+        picture.start_station = o.style.start_station;
     }
+    picture.asked = o.picture;
     const auto picture_of = [&]() { return shared.picture ? &picture : nullptr; };
     if (o.every)
         return write_every(shared, *o.every, o, targets, picture_of(), out, err, context);

@@ -49,6 +49,7 @@
 #include "files/open.h"
 #include "files/output.h"
 #include "files/subjects.h"
+#include "picture/svg.h"
 #include "runs/rows.h"
 
 #include <cstddef>
@@ -78,6 +79,7 @@ struct PointsRunOptions {
     FileName input{nullptr};  // null or "-": standard input
     FileName output{nullptr};
     FileName svg{nullptr};    // a picture of the stakes and the curve, or null
+    PictureOptions picture;
     std::optional<Every> every;
     Reading reading;
     RowStyle style;  // frame and start_station for a clothoid

@@ -68,6 +68,8 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
     posed.q.scale = o.scale;
     const Shared shared{make_clothoid(posed.q), o.style, o.svg.narrow != nullptr};
     Picture picture{shared.clothoid, points.hpx, points.hpy, {}, 0, o.style.frame};
+    picture.start_station = o.style.start_station;
+    picture.asked = o.picture;
     // For the hints: the clothoid's reach, the square of side 4 Lr around its
     // start (the curve lies within Lr of it), and its scale.
     const Question& q = shared.clothoid.base;

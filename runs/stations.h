@@ -18,6 +18,7 @@
 #include "files/output.h"
 #include "runs/rows.h"
 #include "files/subjects.h"
+#include "picture/svg.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -33,6 +34,7 @@ struct StationsOptions {
     FileName subjects{nullptr};       // null or "-": standard input
     FileName output{nullptr};         // null: standard output
     FileName svg{nullptr};            // a picture of the run, or null
+    PictureOptions picture;
     Reading reading;
     RowStyle style;
     double scale = 1000;  // file units per unit of A

@@ -356,7 +356,7 @@ TEST(SettingOut, APictureOfTheStakes)
         EXPECT_EQ(drawn.out, plain.out);
         const std::string svg = dir.read("stakes.svg");
         EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-        EXPECT_NE(svg.find(args[1] == "c.txt" ? ">K2</text>" : ">TS 1120.000@3.500</text>"), std::string::npos);
+        EXPECT_NE(svg.find(args[1] == "c.txt" ? ">K2</text>" : ">TS 1120.000</text>"), std::string::npos);
         EXPECT_NE(svg.find(args[1] == "c.txt" ? ">30.000</text>" : ">1120.000</text>"), std::string::npos);
     }
 }

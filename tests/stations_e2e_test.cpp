@@ -487,6 +487,36 @@ TEST(Picture, TheShippedPictures)
     EXPECT_EQ(dir.read("road.svg"), Scratch::read_file(EXAMPLES "/road.svg"));
 }
 
+// --view FROM,TO: two stations, FROM before TO, with --svg; the rows the
+// same with it; a bad one refused before anything runs.
+TEST(Picture, AViewOfAStretch)
+{
+    Scratch dir;
+    dir.write("c.txt", along_x_clothoid);
+    dir.write("s.txt", "P1 5000 30000\nP2 1000 10000\n");
+    const Outcome plain = run_tool(dir, {"--stations", "c.txt", "60", "s.txt"});
+    const Outcome o = run_tool(dir, {"--stations", "--svg", "v.svg", "--view", "25,35", "c.txt", "60", "s.txt"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, plain.out);
+    const std::string svg = dir.read("v.svg");
+    EXPECT_NE(svg.find(">P1</text>"), std::string::npos);
+    EXPECT_NE(svg.find("1 of 2 points drawn<"), std::string::npos);  // P2 at 10 m lies outside
+    for (const auto& [view, svg_given] : {std::pair{"35,25", true}, {"25", true}, {"a,35", true}, {"25,35,", true},
+                                          {"25,35", false}}) {
+        std::vector<std::string> args{"--stations", "--view", view, "c.txt", "60", "s.txt"};
+        if (svg_given)
+            args.insert(args.begin(), {"--svg", "bad.svg"});
+        const Outcome refused = run_tool(dir, args);
+        EXPECT_EQ(refused.status, 1) << view;
+        EXPECT_EQ(refused.out, "") << view;
+        EXPECT_EQ(refused.err, svg_given ? "clothoid-foot: --view needs FROM,TO: two stations, FROM before TO, not "
+                                               + std::string(view) + "\n"
+                                         : "clothoid-foot: --view goes with --svg\n")
+            << view;
+        EXPECT_FALSE(dir.exists("bad.svg")) << view;
+    }
+}
+
 TEST(Picture, OfAStationsRun)
 {
     Scratch dir;
@@ -498,7 +528,9 @@ TEST(Picture, OfAStationsRun)
     EXPECT_EQ(o.out, plain.out);
     const std::string svg = dir.read("pts.svg");
     EXPECT_NE(svg.find(">past-right-angle</text>"), std::string::npos);
+    // Far beyond the others: arrows at the edge, with name (and reason).
     EXPECT_NE(svg.find(">beyond, the centre</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">P9 (behind)</text>"), std::string::npos);
     EXPECT_NE(svg.find(">19.604</text>"), std::string::npos);
     // A picture that can't be created: refused before a row is written.
     o = run_tool(dir, {"--stations", "--svg", "nosuch/pts.svg", "c.txt", "60", "s.txt"});

@@ -91,6 +91,75 @@ def meet(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
+def lines(root, cls):
+    """The straight pieces (x0, y0, x1, y1) of the paths of a class."""
+    found = []
+    for p in root.iter(SVG + "path"):
+        if p.get("class") == cls:
+            for m in re.finditer(r"M(-?[\d.]+),(-?[\d.]+)L(-?[\d.]+),(-?[\d.]+)", p.get("d")):
+                found.append(tuple(float(v) for v in m.groups()))
+    return found
+
+
+def stroke(root, cls):
+    """Half the stroke width the style gives a class."""
+    style = "".join(t.text or "" for t in root.iter(SVG + "style"))
+    widths = re.findall(r"\." + cls + r"\{[^}]*stroke-width:([\d.e+-]+)", style)
+    return float(widths[-1]) / 2
+
+
+def gap(piece, box):
+    """The distance between a straight piece and a box; 0 when they meet."""
+    x0, y0, x1, y1 = piece
+    # Liang-Barsky: whether the piece enters the box.
+    t0, t1 = 0.0, 1.0
+    for p, q in ((-(x1 - x0), x0 - box[0]), (x1 - x0, box[2] - x0), (-(y1 - y0), y0 - box[1]), (y1 - y0, box[3] - y0)):
+        if p == 0:
+            if q < 0:
+                t0, t1 = 1.0, 0.0
+        elif p < 0:
+            t0 = max(t0, q / p)
+        else:
+            t1 = min(t1, q / p)
+    if t0 <= t1:
+        return 0.0
+
+    def to_box(x, y):
+        return math.hypot(max(box[0] - x, x - box[2], 0), max(box[1] - y, y - box[3], 0))
+
+    def to_piece(x, y):
+        dx, dy = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy or 1)))
+        return math.hypot(x - x0 - t * dx, y - y0 - t * dy)
+
+    return min([to_box(x0, y0), to_box(x1, y1)]
+               + [to_piece(x, y) for x in (box[0], box[2]) for y in (box[1], box[3])])
+
+
+def classes(group):
+    return {e.get("class") for e in group.iter() if e.tag in (SVG + "path", SVG + "circle", SVG + "line")}
+
+
+def check_marks(path, root, labels):
+    """No label crosses or touches a stake line or a tick, and the legend
+    shows a swatch of every class of mark drawn, and of no other."""
+    for cls in ("segment reached", "segment other", "tick"):
+        pieces = lines(root, cls)
+        if not pieces:
+            continue
+        half = stroke(root, cls.split()[0])
+        for t, b in labels:
+            for piece in pieces:
+                assert gap(piece, b) > half, "%s: label %r meets a %s at %s" % (path, t, cls, piece)
+    drawn = set()
+    for g in root.iter(SVG + "g"):
+        if g.get("clip-path") == "url(#frame)":
+            drawn |= classes(g)
+    legend = [g for g in root.iter(SVG + "g") if g.get("class") == "legend"]
+    assert len(legend) == 1, path
+    assert classes(legend[0]) == drawn, "%s: drawn %s, legend %s" % (path, sorted(drawn), sorted(classes(legend[0])))
+
+
 def check_picture(path, font, renderer, must=()):
     root = ET.parse(path).getroot()
     labels = boxes(root, font)
@@ -100,6 +169,11 @@ def check_picture(path, font, renderer, must=()):
     for i, (ta, a) in enumerate(labels):
         for tb, b in labels[:i]:
             assert not meet(a, b), "%s: labels %r and %r overlap" % (path, ta, tb)
+    check_marks(path, root, labels)
+    # Every label inside the picture.
+    vx, vy, vw, vh = (float(v) for v in root.get("viewBox").split())
+    for t, b in labels:
+        assert vx <= b[0] and b[2] <= vx + vw and vy <= b[1] and b[3] <= vy + vh, "%s: %r outside" % (path, t)
     dots = markers(root)
     assert dots, "%s: no markers" % path
     # A grid, so that many markers stay quick.
@@ -144,7 +218,7 @@ def run(tool, work, args):
     return done
 
 
-def railway(tool, work, font, renderer):
+def transition(tool, work, font, renderer):
     """Five points in the first 90 m at up to 1.5 m, three on one normal."""
     with open(os.path.join(work, "rail.txt"), "w") as f:
         f.write("hp1 0 0\r\nhp2 0 1000\r\n")
@@ -180,10 +254,17 @@ def hundred(tool, work, font, renderer):
     assert len(names) >= 50, "only %d names of 100" % len(names)
 
 
-def road_xml(elements):
+def road_xml(elements, units='<Metric linearUnit="meter"/>', more=()):
     """A LandXML alignment of the given elements: (kind, length, radius, rot);
-    radius None for a line, for a spiral (radius_start, radius_end)."""
-    x, y, t = 2683000.0, 1251000.0, 0.4
+    radius None for a line, for a spiral (radius_start, radius_end). more:
+    other alignments, as alignment_xml gives them."""
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2" version="1.2">\n'
+            '<Units>' + units + '</Units>\n<Alignments>'
+            + alignment_xml("Generated", elements) + "".join(more) + "</Alignments></LandXML>\n")
+
+
+def alignment_xml(name, elements, x=2683000.0, y=1251000.0, t=0.4):
     geometry = []
 
     def ground(px, py):
@@ -223,11 +304,8 @@ def road_xml(elements):
                             '<Start>%s</Start><PI>%s</PI><End>%s</End></Spiral>'
                             % (length, "INF" if r0 is None else "%g" % r0, "INF" if r1 is None else "%g" % r1,
                                rot, ground(*start), ground(*pi), ground(x, y)))
-    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
-            '<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2" version="1.2">\n'
-            '<Units><Metric linearUnit="meter"/></Units>\n'
-            '<Alignments><Alignment name="Generated" staStart="0"><CoordGeom>\n'
-            + "\n".join(geometry) + "\n</CoordGeom></Alignment></Alignments></LandXML>\n")
+    return ('<Alignment name="%s" staStart="0"><CoordGeom>\n' % name
+            + "\n".join(geometry) + "\n</CoordGeom></Alignment>\n")
 
 
 def alignment(tool, work, font, renderer):
@@ -254,14 +332,94 @@ def alignment(tool, work, font, renderer):
             f.write("K%d %.3f %.3f\n" % (i + 1, sy + along * (ey - sy) + rng.uniform(-15, 15),
                                          sx + along * (ex - sx) + rng.uniform(-15, 15)))
     run(tool, work, ["--stations", "--svg", "road.svg", "--alignment", "road.xml", "road-points.txt"])
-    texts = check_picture(os.path.join(work, "road.svg"), font, renderer, ["Generated"])
+    texts = check_picture(os.path.join(work, "road.svg"), font, renderer, ["BEG 0.000"])
     root = ET.parse(os.path.join(work, "road.svg")).getroot()
     kinds = {p.get("class") for p in root.iter(SVG + "path")}
     assert {"element line", "element arc", "element clothoid", "tick"} <= kinds, kinds
     assert any(re.fullmatch(r"\d+", t) for t in texts), "no station of a tick"
     # Without points: the whole alignment.
     run(tool, work, ["--stations", "--svg", "whole.svg", "--alignment", "road.xml", os.devnull])
-    check_picture(os.path.join(work, "whole.svg"), font, renderer, ["Generated"])
+    check_picture(os.path.join(work, "whole.svg"), font, renderer, ["BEG 0.000", "END 3690.000"])
+
+
+def title_and_bar(root):
+    title = [t for t in root.iter(SVG + "text") if t.get("class") == "title"]
+    bar = [t for g in root.iter(SVG + "g") if g.get("class") == "scale" for t in g.iter(SVG + "text")]
+    return "".join(title[0].itertext()), "".join(bar[0].itertext())
+
+
+def stakes(tool, work, font, renderer):
+    """A 1.3 km road staked every 20 m at 3.5 m either side: most stakes go
+    without a label, every key point keeps its own; the unit is named."""
+    road = [("line", 300, None, "ccw"), ("spiral", 100, (None, 400), "ccw"), ("arc", 500, 400, "ccw"),
+            ("spiral", 100, (400, None), "ccw"), ("line", 300, None, "ccw")]
+    keys = ["BEG 0.000", "TS 300.000", "SC 400.000", "CS 900.000", "ST 1000.000", "END 1300.000"]
+    with open(os.path.join(work, "stakes.xml"), "w") as f:
+        f.write(road_xml(road))
+    every = ["--points", "--alignment", "stakes.xml", "--every", "20", "--offsets", "-3.5,3.5"]
+    run(tool, work, every + ["--svg", "stakes.svg"])
+    texts = check_picture(os.path.join(work, "stakes.svg"), font, renderer, keys)
+    root = ET.parse(os.path.join(work, "stakes.svg")).getroot()
+    note = [t.text for t in root.iter(SVG + "text") if t.get("class") == "small note"]
+    assert note and re.search(r"\d+ labels left out, no room$", note[0]), note
+    assert any(t.endswith("@3.500") for t in texts) or any(re.fullmatch(r"\d+\.000", t) for t in texts), texts
+    title, bar = title_and_bar(root)
+    assert title.endswith("; lengths in m") and re.fullmatch(r"\d+ m", bar), (title, bar)
+
+    # --view: the stretch from 380 to 420, the spiral's end and the arc's start.
+    run(tool, work, every + ["--svg", "view.svg", "--view", "380,420"])
+    texts = check_picture(os.path.join(work, "view.svg"), font, renderer, ["SC 400.000"])
+    assert "BEG 0.000" not in texts and "CS 900.000" not in texts, texts
+    root = ET.parse(os.path.join(work, "view.svg")).getroot()
+    width = float(root.get("viewBox").split()[2])
+    assert 30 < width < 80, width  # 40 m of curve across, with room for labels
+    assert any(t.get("class") == "small note" and re.match(r"\d+ of 132 points drawn", t.text)
+               for t in root.iter(SVG + "text"))
+
+    # The same road in US survey feet, and a clothoid point file.
+    with open(os.path.join(work, "feet.xml"), "w") as f:
+        f.write(road_xml(road, '<Imperial linearUnit="USSurveyFoot"/>'))
+    run(tool, work, ["--points", "--alignment", "feet.xml", "--every", "100", "--svg", "feet.svg"])
+    check_picture(os.path.join(work, "feet.svg"), font, renderer, keys)
+    title, bar = title_and_bar(ET.parse(os.path.join(work, "feet.svg")).getroot())
+    assert title.endswith("; lengths in US ft") and re.fullmatch(r"\d+ US ft", bar), (title, bar)
+    with open(os.path.join(work, "c.txt"), "w") as f:
+        f.write("hp1 0 0\r\nhp2 0 1000\r\n")
+    for scale, unit, bar_unit in ((), "file units (1000 to a unit of A)", r"\d+ file units = \d+ A-units"),\
+                                 (("--scale", "1"), "units of A", r"\d+ units of A"):
+        run(tool, work, ["--points", "--every", "20", "--svg", "c.svg", "c.txt", "100"] + list(scale))
+        check_picture(os.path.join(work, "c.svg"), font, renderer)
+        title, bar = title_and_bar(ET.parse(os.path.join(work, "c.svg")).getroot())
+        assert title.endswith("; lengths in " + unit) and re.fullmatch(bar_unit, bar), (title, bar)
+
+
+def railway(tool, work, font, renderer):
+    """Two tracks 4 m apart, points between them along 200 m of the curve and
+    two at its centre: the centres are arrows at the edge, with their names,
+    and the view holds the points, the tracks apart."""
+    r = 900.0  # within --max-offset: the centres are no "far" points
+    up = [("line", 500, None, "ccw"), ("arc", 1000, r, "ccw"), ("line", 500, None, "ccw")]
+    down = [("line", 500, None, "ccw"), ("arc", 1000 * (r + 4) / r, r + 4, "ccw"), ("line", 500, None, "ccw")]
+    t = 0.4
+    x0, y0 = 2683000.0 + 4 * math.sin(t), 1251000.0 - 4 * math.cos(t)
+    with open(os.path.join(work, "rail.xml"), "w") as f:
+        f.write(road_xml(up, more=[alignment_xml("Down", down, x0, y0, t)]))
+    # The arc starts at 500 m and turns left about its centre.
+    sx, sy = 2683000.0 + 500 * math.cos(t), 1251000.0 + 500 * math.sin(t)
+    cx, cy = sx - r * math.sin(t), sy + r * math.cos(t)
+    with open(os.path.join(work, "rail-points.txt"), "w") as f:
+        for i in range(20):
+            a = t + (100 + 10 * i) / r
+            f.write("R%d %.3f %.3f\n" % (i + 1, cy - (r + 2) * math.cos(a), cx + (r + 2) * math.sin(a)))
+        f.write("C1 %.3f %.3f\nC2 %.3f %.3f\n" % (cy, cx, cy + 0.5, cx + 0.5))
+    run(tool, work, ["--stations", "--svg", "rail.svg", "--alignment", "rail.xml", "rail-points.txt"])
+    texts = check_picture(os.path.join(work, "rail.svg"), font, renderer)
+    root = ET.parse(os.path.join(work, "rail.svg")).getroot()
+    assert [p for p in root.iter(SVG + "path") if p.get("class") == "arrow"], "no arrow"
+    assert any(t.startswith("C1") for t in texts) and any(t.startswith("C2") for t in texts), texts
+    # 4 m apart are at least 10 pixels apart.
+    per_pixel = float(root.get("viewBox").split()[2]) / float(root.get("width"))
+    assert 4 / per_pixel >= 10, per_pixel
 
 
 def main(tool):
@@ -280,7 +438,7 @@ def main(tool):
     font = Font(ttfont(FONT))
     work = tempfile.mkdtemp()
     try:
-        for case in (railway, hundred, alignment):
+        for case in (transition, hundred, alignment, stakes, railway):
             case(tool, work, font, renderer)
         print("no label overlaps another or a marker; every picture renders")
         return 0

@@ -132,8 +132,10 @@ def main():
         run = subprocess.run([tool, "--svg", "s.svg", "--stations", "worked.txt", "100", "s.txt"],
                              cwd=work, capture_output=True)
         assert run.returncode == 0 and run.stderr == b"", run
+        # The one beyond the frame is named beside its arrow, with its reason.
         names = [t.text for t in ET.parse(os.path.join(work, "s.svg")).getroot().iter(SVG + "text")
-                 if t.get("class") == "name"]
+                 if t.get("class") == "name" or t.get("class") == "reason" and t.text.endswith(")")]
+        names = [n.split(" (")[0] for n in names]
         assert sorted(names) == sorted(["a<b&c", "\u70b9\uff11", 'q"']), names
         render = subprocess.run([renderer, "-o", "s.png", "s.svg"], cwd=work, capture_output=True)
         assert render.returncode == 0 and render.stderr == b"", render.stderr
