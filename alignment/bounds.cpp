@@ -1,6 +1,7 @@
 #include "alignment/bounds.h"
 
 #include "alignment/element.h"
+#include "alignment/kinds.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,12 +22,12 @@ std::string figure(double v)
 double element_turn(const Element& e)
 {
     const double length = e.length;
-    switch (e.kind) {
-    case ElementKind::line:
+    switch (describe(e.kind).role) {
+    case KindRole::line:
         return 0;
-    case ElementKind::arc:
+    case KindRole::arc:
         return std::fabs(e.k0) * length;
-    case ElementKind::clothoid: {
+    case KindRole::transition: {
         const double a0 = std::fabs(e.k0), a1 = std::fabs(e.k1);
         if (!(e.k0 * e.k1 < 0))
             return 0.5 * (a0 + a1) * length;

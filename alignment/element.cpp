@@ -1,6 +1,7 @@
 #include "alignment/element.h"
 
 #include "alignment/integral.h"
+#include "alignment/kinds.h"
 #include "geometry/geometry.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ constexpr double box_length_share = 1e-12;
 
 double element_rate(const Element& element)
 {
-    if (element.kind != ElementKind::clothoid || !(element.length > 0))
+    if (describe(element.kind).role != KindRole::transition || !(element.length > 0))
         return 0;
     return (element.k1 - element.k0) / element.length;
 }
@@ -54,15 +55,15 @@ ElementPlace place(const Element& element, const StartTangent& tangent, double s
     const double t0 = element.direction;
     const double c0 = tangent.cos_t, s0 = tangent.sin_t;
     double along = 0, across = 0, direction = t0, curvature = 0;
-    switch (element.kind) {
-    case ElementKind::line: {
+    switch (describe(element.kind).role) {
+    case KindRole::line: {
         // The direction is the start's: its cosine and sine are the tangent's.
         along = s;
         const double dx = c0 * along - s0 * across;
         const double dy = s0 * along + c0 * across;
         return ElementPlace{dy, dx, direction, c0, s0, curvature};
     }
-    case ElementKind::arc: {
+    case KindRole::arc: {
         const double k = element.k0;
         curvature = k;
         direction = t0 + k * s;
@@ -77,7 +78,7 @@ ElementPlace place(const Element& element, const StartTangent& tangent, double s
         }
         break;
     }
-    case ElementKind::clothoid: {
+    case KindRole::transition: {
         const double k0 = element.k0, c = element_rate(element);
         // Behind the start: the integral over [s, 0], by u = -v the same
         // rule for the curvature -k0 at the start.
@@ -112,7 +113,7 @@ ElementPlace element_place(const Element& element, const StartTangent& tangent, 
 
 TurningKnots element_knots(const Element& element)
 {
-    if (element.kind != ElementKind::clothoid)
+    if (describe(element.kind).role != KindRole::transition)
         return TurningKnots{0, 0, 0, 0, 0, {}};
     return turning_knots(element.k0, element_rate(element), element.length);
 }
@@ -143,7 +144,7 @@ Box element_box(const Element& element)
     };
     const double length = element.length > 0 ? element.length : 0;
     const StartTangent tangent = start_tangent(element);
-    if (element.kind == ElementKind::line || length == 0) {
+    if (describe(element.kind).role == KindRole::line || length == 0) {
         const ElementPlace end = element_place(element, tangent, length);
         take(end.dy, end.dx, 0);
     } else {

@@ -1,6 +1,7 @@
 #include "alignment/element_feet.h"
 
 #include "alignment/integral.h"
+#include "alignment/kinds.h"
 #include "geometry/geometry.h"
 
 #include <algorithm>
@@ -65,12 +66,12 @@ bool turns_one_way(const Element& e)
 {
     if (!(e.length > 0) || !std::isfinite(e.length))
         return false;
-    switch (e.kind) {
-    case ElementKind::line:
+    switch (describe(e.kind).role) {
+    case KindRole::line:
         return true;
-    case ElementKind::arc:
+    case KindRole::arc:
         return e.k0 != 0 && std::fabs(e.k0) * e.length <= clear_turn;
-    case ElementKind::clothoid:
+    case KindRole::transition:
         // Of constant curvature it is searched as an arc, with an arc's margin.
         return !(e.k0 * e.k1 < 0) && 0.5 * (std::fabs(e.k0) + std::fabs(e.k1)) * e.length <= clear_turn;
     }
@@ -397,7 +398,7 @@ std::vector<SearchEnd> search_ends(const Element& e, const StartTangent& tangent
 {
     std::vector<SearchEnd> ends;
     const double c = element_rate(e);
-    if (e.kind != ElementKind::clothoid || c == 0 || !(e.length > 0) || !std::isfinite(e.length))
+    if (describe(e.kind).role != KindRole::transition || c == 0 || !(e.length > 0) || !std::isfinite(e.length))
         return ends;
     double cuts[3] = {0, e.length, e.length};
     int count = 2;
@@ -437,7 +438,7 @@ namespace {
 
 double clothoid_rounding(const Element& element)
 {
-    if (element.kind != ElementKind::clothoid)
+    if (describe(element.kind).role != KindRole::transition)
         return 0;
     const double length = element.length > 0 ? element.length : 0;
     const double c = element_rate(element);
@@ -494,13 +495,13 @@ PreparedElement prepare_element(const Element& element)
 {
     const StartTangent tangent = start_tangent(element);
     // Searched as an arc: an arc, or a clothoid of constant curvature.
-    const bool arc = element.kind == ElementKind::arc
-        || (element.kind == ElementKind::clothoid && element_rate(element) == 0);
+    const KindRole role = describe(element.kind).role;
+    const bool arc = role == KindRole::arc || (role == KindRole::transition && element_rate(element) == 0);
     const double radius = arc && element.k0 != 0 ? std::fabs(1 / element.k0) : 0;
     // The middle of the first piece, [0, length], that the search halves or
     // narrows from its middle.
     const double middle_s = 0.5 * (0.0 + element.length);
-    const bool one_piece = element.kind == ElementKind::clothoid
+    const bool one_piece = role == KindRole::transition
         && turning_pieces(element.k0, element_rate(element), element.length) == 1;
     TurningKnots knots = element_knots(element);
     std::vector<SearchEnd> ends = search_ends(element, tangent, knots);
@@ -550,9 +551,10 @@ bool add_element_feet(const Element& element, const PreparedElement& prepared, G
         return true;
     const double c = element_rate(element);
     const double k = element.k0;
-    if (element.kind == ElementKind::line || (element.kind != ElementKind::arc && c == 0 && k == 0))
+    const KindRole role = describe(element.kind).role;
+    if (role == KindRole::line || (role != KindRole::arc && c == 0 && k == 0))
         search_line(p);
-    else if (element.kind == ElementKind::arc || c == 0) {
+    else if (role == KindRole::arc || c == 0) {
         if (!search_arc(p, k))
             return p.complete;
     } else {
