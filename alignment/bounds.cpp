@@ -29,9 +29,17 @@ double element_turn(const Element& e)
         return std::fabs(e.k0) * length;
     case KindRole::transition: {
         const double a0 = std::fabs(e.k0), a1 = std::fabs(e.k1);
+        // Every law turns by (k0 + k1) L / 2 (alignment/kinds.h).
         if (!(e.k0 * e.k1 < 0))
             return 0.5 * (a0 + a1) * length;
-        // Through the inflection: the two sides' turns, k^2 / (2 |c|) each.
+        // Through the inflection: the two sides' turns, k^2 / (2 |c|) each
+        // for a clothoid, from the closed form of the turning for another law.
+        const KindLaw& law = *describe(e.kind).law;
+        if (!law.linear) {
+            const double at = element_inflection(e);
+            const double to = law_turning(law, e.k0, e.k1, length, at);
+            return std::fabs(to) + std::fabs(law_turning(law, e.k0, e.k1, length, length) - to);
+        }
         const double c = std::fabs(e.k1 - e.k0) / length;
         return 0.5 * (a0 * a0 + a1 * a1) / c;
     }

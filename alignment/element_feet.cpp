@@ -172,7 +172,7 @@ int sign_beside(const Node& n, int side, int sigma)
 }
 
 // G = sigma g > 0 inside (a, b), shown by the bounds of the header.
-bool positive_inside(const Node& a, const Node& b, int sigma, double c, double err)
+bool positive_inside(const Node& a, const Node& b, int sigma, const RateRange& rate, double err)
 {
     const double h = b.s - a.s;
     const double ga = sigma * a.g, gb = sigma * b.g;
@@ -180,11 +180,15 @@ bool positive_inside(const Node& a, const Node& b, int sigma, double c, double e
     const double k_max = std::fmax(std::fabs(a.place.curvature), std::fabs(b.place.curvature));
     const double bound = a.distance + h;  // Gb >= |P - C| >= |G| on the piece
     const double ka = a.place.curvature, kb = b.place.curvature;
-    const double ma = (ka < 0 || (ka == 0 && kb < 0)) ? -a.n : a.n;
-    const double mb = (kb < 0 || (kb == 0 && ka < 0)) ? -b.n : b.n;
+    // m = sign(k) n, k of one sign on the piece: at a cut at the inflection
+    // the end's k is a rounding of 0, of either sign, and the other end's
+    // decides.
+    const double side = ka + kb < 0 ? -1 : 1;
+    const double ma = side * a.n, mb = side * b.n;
     const double spread = k_max * bound * h / 2;  // how far m moves from its ends
-    const double ac = std::fabs(c);
-    const double upper = ac * ((ma + mb) / 2 + spread) + k_max * k_max * bound;
+    // |c| m <= |c|max m where m >= 0, |c|min m where m < 0.
+    const double m_top = (ma + mb) / 2 + spread;
+    const double upper = (m_top >= 0 ? rate.high : rate.low) * m_top + k_max * k_max * bound;
     const bool a_above = ga > err || (ga == 0 && dga > 0);
     const bool b_above = gb > err || (gb == 0 && dgb < 0);
     if (upper <= 0)
@@ -194,7 +198,7 @@ bool positive_inside(const Node& a, const Node& b, int sigma, double c, double e
         return true;
     // The tangent at an end, lowered by M2 h^2 / 2 with M2 >= |G''|: a concave
     // lower bound, so its two ends decide.
-    const double both = ac * (std::fmax(std::fabs(ma), std::fabs(mb)) + spread)
+    const double both = rate.high * (std::fmax(std::fabs(ma), std::fabs(mb)) + spread)
         + k_max * k_max * bound;
     const bool from_a = a_above && ga + dga * h - both * h * h / 2 > err;
     const bool from_b = b_above && gb - dgb * h - both * h * h / 2 > err;
@@ -340,7 +344,7 @@ private:
 
 // The one foot or none of each first piece, from the prepared ends of the
 // pieces; a piece that can't be settled is halved, last in first out.
-void search_clothoid(Probe& p, double c)
+void search_clothoid(Probe& p)
 {
     const std::vector<SearchEnd>& ends = p.prepared.search_ends;
     if (ends.empty()) {
@@ -376,7 +380,7 @@ void search_clothoid(Probe& p, double c)
                 narrow(p, q.a, q.b);
                 continue;
             }
-            if (sa < 0 || positive_inside(q.a, q.b, sigma, c, p.err))
+            if (sa < 0 || positive_inside(q.a, q.b, sigma, element_rate_range(p.e, q.a.s, q.b.s), p.err))
                 continue;
             const Node mid = p.at(0.5 * (q.a.s + q.b.s));
             if (h < floor) {
@@ -402,7 +406,7 @@ std::vector<SearchEnd> search_ends(const Element& e, const StartTangent& tangent
         return ends;
     double cuts[3] = {0, e.length, e.length};
     int count = 2;
-    const double inflection = -e.k0 / c;
+    const double inflection = element_inflection(e);
     if (inflection > 0 && inflection < e.length) {
         cuts[1] = inflection;
         count = 3;
@@ -411,7 +415,7 @@ std::vector<SearchEnd> search_ends(const Element& e, const StartTangent& tangent
     double pieces[2] = {1, 1};
     for (int side = 0; side + 1 < count; ++side) {
         const double u = cuts[side], v = cuts[side + 1];
-        const double k_max = std::fmax(std::fabs(e.k0 + c * u), std::fabs(e.k0 + c * v));
+        const double k_max = std::fmax(std::fabs(element_curvature(e, u)), std::fabs(element_curvature(e, v)));
         pieces[side] = std::fmax(1.0, std::ceil((v - u) * k_max / search_turn));
         total += pieces[side];
     }
@@ -421,7 +425,7 @@ std::vector<SearchEnd> search_ends(const Element& e, const StartTangent& tangent
     ends.push_back(SearchEnd{0, place(0), 0});
     for (int side = 0; side + 1 < count; ++side) {
         const double u = cuts[side], v = cuts[side + 1];
-        const double mid_k = e.k0 + c * (0.5 * (u + v));
+        const double mid_k = element_curvature(e, 0.5 * (u + v));
         const int sigma = (mid_k > 0) == (c > 0) ? 1 : -1;
         const long whole = static_cast<long>(pieces[side]);
         for (long i = 1; i <= whole; ++i) {
@@ -443,7 +447,8 @@ double clothoid_rounding(const Element& element)
     const double length = element.length > 0 ? element.length : 0;
     const double c = element_rate(element);
     const double k_max = std::fmax(std::fabs(element.k0), std::fabs(element.k1));
-    const double pieces = static_cast<double>(turning_pieces(element.k0, c, length));
+    const TurningKnots knots = element_knots(element);
+    const double pieces = static_cast<double>(knots.law != nullptr ? knots.pieces : turning_pieces(element.k0, c, length));
     return (pieces + rounding_nodes + 2 * length * k_max) * length;
 }
 
@@ -501,7 +506,7 @@ PreparedElement prepare_element(const Element& element)
     // The middle of the first piece, [0, length], that the search halves or
     // narrows from its middle.
     const double middle_s = 0.5 * (0.0 + element.length);
-    const bool one_piece = role == KindRole::transition
+    const bool one_piece = role == KindRole::transition && describe(element.kind).law->linear
         && turning_pieces(element.k0, element_rate(element), element.length) == 1;
     TurningKnots knots = element_knots(element);
     std::vector<SearchEnd> ends = search_ends(element, tangent, knots);
@@ -558,7 +563,7 @@ bool add_element_feet(const Element& element, const PreparedElement& prepared, G
         if (!search_arc(p, k))
             return p.complete;
     } else {
-        search_clothoid(p, c);
+        search_clothoid(p);
     }
     p.ends();
 

@@ -7,13 +7,31 @@
 //   line        line        (curvature 0)                   (<Line>)        line
 //   arc         arc         (curvature constant)            (<Curve>)       arc
 //   clothoid    transition  u                               clothoid        clothoid
+//   bloss       transition  3u^2 - 2u^3                     bloss           bloss
+//                                                           revBloss
+//   cosine      transition  (1 - cos pi u) / 2              cosine          cosine
+//                                                           revCosine
+//   sine        transition  u - sin(2 pi u) / (2 pi)        sinusoid        sine
+//                                                           revSinusoid
+//   helmert     transition  2u^2 (u <= 1/2),                biquadratic     helmert
+//                           1 - 2(1 - u)^2 (u > 1/2)        revBiquadratic
+//   viennese    transition  35u^4 - 84u^5 + 70u^6 - 20u^7   weinerBogen     viennese
+//
+// The other spiTypes of LandXML 1.2 (cubic, cubicParabola, japaneseCubic,
+// sineHalfWave, biquadraticParabola, radioid: curves defined along the
+// tangent, or not defined by the schema) read as no kind.
 //
 // A transition from curvature k0 to k1 over length L has curvature
 //     k(s) = k0 + (k1 - k0) f(s / L)
 // and turns by
 //     theta(s) - theta(0) = k0 s + (k1 - k0) L F(s / L),  F(u) = integral of f over [0, u],
 // F in closed form (KindLaw::turned). The laws are those of IFC 4.3
-// (IfcAlignmentHorizontalSegmentTypeEnum), written along the arc.
+// (IfcAlignmentHorizontalSegmentTypeEnum: CLOTHOID, BLOSSCURVE, COSINECURVE,
+// SINECURVE, HELMERTCURVE, VIENNESEBEND), written along the arc, u = s / L.
+// The Viennese bend is taken without its terms of cant and of the height of
+// the centre of gravity, which a horizontal file doesn't carry. LandXML 1.2
+// names them in spiType and defines none: its radii and length are read
+// as IFC's curvature law between them.
 //
 // What every law shares, and what the engine rests on (alignment/element.h,
 // alignment/element_feet.h, alignment/bounds.h):
@@ -54,6 +72,7 @@ struct KindLaw {
     double (*bend)(double r);
     double slope_peak;  // f'(1/2), the largest f'
     bool cut_at_half;   // the law changes its formula at u = 1/2
+    bool linear;        // f = u: the clothoid's own rule evaluates it
 };
 
 struct KindDescription {
@@ -70,7 +89,9 @@ struct KindDescription {
 const KindDescription& describe(ElementKind kind);
 
 // The kinds, in order, for whatever lists them all.
-inline constexpr ElementKind all_kinds[] = {ElementKind::line, ElementKind::arc, ElementKind::clothoid};
+inline constexpr ElementKind all_kinds[] = {ElementKind::line,   ElementKind::arc,    ElementKind::clothoid,
+                                            ElementKind::bloss,  ElementKind::cosine, ElementKind::sine,
+                                            ElementKind::helmert, ElementKind::viennese};
 
 std::optional<ElementKind> kind_of_spiral(std::string_view spi_type);
 
