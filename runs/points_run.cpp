@@ -1,5 +1,6 @@
 #include "runs/points_run.h"
 
+#include "alignment/kinds.h"
 #include "alignment/element.h"
 #include "alignment/landxml.h"
 #include "alignment/stations.h"
@@ -287,14 +288,15 @@ Done work_rows(const Shared& s, const Work& w)
 }
 
 // The kind of a joint, by the kinds of the elements on either side.
-const char* joint_kind(ElementKind before, ElementKind after)
+const char* joint_kind(ElementKind before_kind, ElementKind after_kind)
 {
-    using K = ElementKind;
+    using K = KindRole;
+    const K before = describe(before_kind).role, after = describe(after_kind).role;
     if (before == K::line)
-        return after == K::clothoid ? "TS" : after == K::arc ? "PC" : "PI";
-    if (before == K::clothoid)
+        return after == K::transition ? "TS" : after == K::arc ? "PC" : "PI";
+    if (before == K::transition)
         return after == K::arc ? "SC" : after == K::line ? "ST" : "SS";
-    return after == K::clothoid ? "CS" : after == K::line ? "PT" : "CC";
+    return after == K::transition ? "CS" : after == K::line ? "PT" : "CC";
 }
 
 struct KeyStation {
