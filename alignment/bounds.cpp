@@ -1,6 +1,7 @@
 #include "alignment/bounds.h"
 
 #include "alignment/element.h"
+#include "alignment/kinds.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,16 +22,24 @@ std::string figure(double v)
 double element_turn(const Element& e)
 {
     const double length = e.length;
-    switch (e.kind) {
-    case ElementKind::line:
+    switch (describe(e.kind).role) {
+    case KindRole::line:
         return 0;
-    case ElementKind::arc:
+    case KindRole::arc:
         return std::fabs(e.k0) * length;
-    case ElementKind::clothoid: {
+    case KindRole::transition: {
         const double a0 = std::fabs(e.k0), a1 = std::fabs(e.k1);
+        // Every law turns by (k0 + k1) L / 2 (alignment/kinds.h).
         if (!(e.k0 * e.k1 < 0))
             return 0.5 * (a0 + a1) * length;
-        // Through the inflection: the two sides' turns, k^2 / (2 |c|) each.
+        // Through the inflection: the two sides' turns, k^2 / (2 |c|) each
+        // for a clothoid, from the closed form of the turning for another law.
+        const KindLaw& law = *describe(e.kind).law;
+        if (!law.linear) {
+            const double at = element_inflection(e);
+            const double to = law_turning(law, e.k0, e.k1, length, at);
+            return std::fabs(to) + std::fabs(law_turning(law, e.k0, e.k1, length, length) - to);
+        }
         const double c = std::fabs(e.k1 - e.k0) / length;
         return 0.5 * (a0 * a0 + a1 * a1) / c;
     }

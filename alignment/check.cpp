@@ -1,6 +1,7 @@
 #include "alignment/check.h"
 
 #include "alignment/element.h"
+#include "alignment/kinds.h"
 #include "alignment/stations.h"
 
 #include <cmath>
@@ -25,9 +26,10 @@ std::vector<ElementCheck> check_alignment(const Alignment& alignment)
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const Element& e = elements[i];
         const ElementPlace end = element_end(e);
-        // Curvature at the two ends, by the element's kind.
-        const double k_start = e.kind == ElementKind::line ? 0 : e.k0;
-        const double k_end = e.kind == ElementKind::clothoid ? e.k1 : k_start;
+        // Curvature at the two ends, by the element's role.
+        const KindRole role = describe(e.kind).role;
+        const double k_start = role == KindRole::line ? 0 : e.k0;
+        const double k_end = role == KindRole::transition ? e.k1 : k_start;
         ElementCheck c{e.number,         e.kind,         written_station(alignment, e.station),
                        e.length,         radius(k_start), radius(k_end),
                        e.start,          ground_point(e, end), std::nullopt, std::nullopt,

@@ -1,6 +1,7 @@
 #include "alignment/element.h"
 
 #include "alignment/integral.h"
+#include "alignment/kinds.h"
 #include "geometry/geometry.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ constexpr double box_length_share = 1e-12;
 
 double element_rate(const Element& element)
 {
-    if (element.kind != ElementKind::clothoid || !(element.length > 0))
+    if (describe(element.kind).role != KindRole::transition || !(element.length > 0))
         return 0;
     return (element.k1 - element.k0) / element.length;
 }
@@ -46,6 +47,53 @@ ElementPlace element_place(const Element& element, double s)
 
 namespace {
 
+// The chord of an arc of curvature k over s, in the frame of its start
+// tangent: (2/k) sin(k s / 2) at half the turn.
+Turned chord(double k, double s)
+{
+    if (k == 0)
+        return Turned{s, 0};
+    const double half_turn = 0.5 * (k * s);
+    const double length = 2 * std::sin(half_turn) / k;
+    return Turned{length * std::cos(half_turn), length * std::sin(half_turn)};
+}
+
+// A transition of a law other than the clothoid's (alignment/kinds.h): on
+// [0, L] its turning integral from its knots, the direction and curvature
+// in closed form; beyond its ends the arcs of its end curvatures.
+ElementPlace law_place(const Element& e, const KindLaw& law, const StartTangent& tangent, double s,
+                       const TurningKnots* knots)
+{
+    const double length = e.length > 0 ? e.length : 0;
+    const double c0 = tangent.cos_t, s0 = tangent.sin_t;
+    const auto turned_to = [&](double at) {
+        if (knots != nullptr && knots->law == &law)
+            return turning_along(*knots, at);
+        return turning_along(law_knots(law, e.k0, e.k1, length), at);
+    };
+    Turned offset{0, 0};
+    double turn = 0, curvature = e.k0;
+    if (length == 0 || s < 0) {
+        offset = chord(e.k0, s);
+        turn = e.k0 * s;
+    } else if (s <= length) {
+        offset = turned_to(s);
+        turn = law_turning(law, e.k0, e.k1, length, s);
+        curvature = law_curvature(law, e.k0, e.k1, s / length);
+    } else {
+        const Turned end = turned_to(length);
+        const double end_turn = law_turning(law, e.k0, e.k1, length, length);
+        const Turned past = chord(e.k1, s - length);
+        const double ce = std::cos(end_turn), se = std::sin(end_turn);
+        offset = Turned{end.x + ce * past.x - se * past.y, end.y + se * past.x + ce * past.y};
+        turn = end_turn + e.k1 * (s - length);
+        curvature = e.k1;
+    }
+    const double direction = e.direction + turn;
+    return ElementPlace{s0 * offset.x + c0 * offset.y, c0 * offset.x - s0 * offset.y, direction,
+                        std::cos(direction), std::sin(direction), curvature};
+}
+
 // element_place, its clothoid's turning integral by pieces: the count, or 0
 // to count them.
 ElementPlace place(const Element& element, const StartTangent& tangent, double s, long pieces,
@@ -54,15 +102,15 @@ ElementPlace place(const Element& element, const StartTangent& tangent, double s
     const double t0 = element.direction;
     const double c0 = tangent.cos_t, s0 = tangent.sin_t;
     double along = 0, across = 0, direction = t0, curvature = 0;
-    switch (element.kind) {
-    case ElementKind::line: {
+    switch (describe(element.kind).role) {
+    case KindRole::line: {
         // The direction is the start's: its cosine and sine are the tangent's.
         along = s;
         const double dx = c0 * along - s0 * across;
         const double dy = s0 * along + c0 * across;
         return ElementPlace{dy, dx, direction, c0, s0, curvature};
     }
-    case ElementKind::arc: {
+    case KindRole::arc: {
         const double k = element.k0;
         curvature = k;
         direction = t0 + k * s;
@@ -77,7 +125,10 @@ ElementPlace place(const Element& element, const StartTangent& tangent, double s
         }
         break;
     }
-    case ElementKind::clothoid: {
+    case KindRole::transition: {
+        const KindLaw& law = *describe(element.kind).law;
+        if (!law.linear)
+            return law_place(element, law, tangent, s, knots);
         const double k0 = element.k0, c = element_rate(element);
         // Behind the start: the integral over [s, 0], by u = -v the same
         // rule for the curvature -k0 at the start.
@@ -112,9 +163,60 @@ ElementPlace element_place(const Element& element, const StartTangent& tangent, 
 
 TurningKnots element_knots(const Element& element)
 {
-    if (element.kind != ElementKind::clothoid)
+    const KindDescription& d = describe(element.kind);
+    if (d.role != KindRole::transition)
         return TurningKnots{0, 0, 0, 0, 0, {}};
+    if (!d.law->linear)
+        return law_knots(*d.law, element.k0, element.k1, element.length);
     return turning_knots(element.k0, element_rate(element), element.length);
+}
+
+double element_curvature(const Element& element, double s)
+{
+    const KindDescription& d = describe(element.kind);
+    if (d.role == KindRole::line)
+        return 0;
+    if (d.role == KindRole::arc || !(element.length > 0))
+        return element.k0;
+    if (d.law->linear)
+        return element.k0 + element_rate(element) * s;
+    const double u = std::fmin(std::fmax(s / element.length, 0.0), 1.0);
+    return law_curvature(*d.law, element.k0, element.k1, u);
+}
+
+double element_inflection(const Element& e)
+{
+    const KindDescription& d = describe(e.kind);
+    if (d.role != KindRole::transition || !(e.length > 0))
+        return std::nan("");
+    // A clothoid's from its rate, as its search always took it (a rounding
+    // may set it a unit inside an end where k0 or k1 is 0).
+    if (d.law->linear)
+        return -e.k0 / element_rate(e);
+    if (!(e.k0 * e.k1 < 0))
+        return std::nan("");
+    // f(u) = -k0 / (k1 - k0) in (0, 1), f rising: halved to the last bit.
+    const double want = -e.k0 / (e.k1 - e.k0);
+    double lo = 0, hi = 1;
+    while (true) {
+        const double mid = 0.5 * (lo + hi);
+        if (!(mid > lo && mid < hi))
+            break;
+        (d.law->shape(mid) < want ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi) * e.length;
+}
+
+RateRange element_rate_range(const Element& e, double a, double b)
+{
+    const KindDescription& d = describe(e.kind);
+    const double rate = std::fabs(element_rate(e));
+    if (d.role != KindRole::transition || d.law->linear)
+        return RateRange{rate, rate};
+    const double ua = a / e.length, ub = b / e.length;
+    const double fa = d.law->slope(ua), fb = d.law->slope(ub);
+    const double top = ua <= 0.5 && ub >= 0.5 ? d.law->slope_peak : std::fmax(fa, fb);
+    return RateRange{rate * std::fmin(fa, fb), rate * top};
 }
 
 ElementPlace element_place_in_one_piece(const Element& element, const StartTangent& tangent, double s)
@@ -143,7 +245,7 @@ Box element_box(const Element& element)
     };
     const double length = element.length > 0 ? element.length : 0;
     const StartTangent tangent = start_tangent(element);
-    if (element.kind == ElementKind::line || length == 0) {
+    if (describe(element.kind).role == KindRole::line || length == 0) {
         const ElementPlace end = element_place(element, tangent, length);
         take(end.dy, end.dx, 0);
     } else {

@@ -3,7 +3,7 @@
 //   element_place  (element, s) -> ElementPlace: the offset from the start,
 //                  direction, its cosine and sine, curvature at arc length s
 //   ground_point   start + offset, the one place a large coordinate enters
-//   element_rate   the rate of change of curvature, (k1 - k0) / length
+//   element_rate   the mean rate of change of curvature, (k1 - k0) / length
 //   element_end    element_place at s = length
 //   start_tangent  the cosine and sine of the start direction, which
 //                  element_place takes first; given once, the same place
@@ -14,9 +14,13 @@
 // A line is s (cos t0, sin t0); an arc the chord form (2/k) sin(k s / 2) along
 // t0 + k s / 2; a clothoid the turning integral (alignment/integral.h) turned
 // by t0, along the element from the knots of its own pieces. Direction
-// t0 + s (k0 + c s / 2), curvature k0 + c s.
+// t0 + s (k0 + c s / 2), curvature k0 + c s. A transition of another law
+// (alignment/kinds.h) the same from its own knots, its direction and
+// curvature in closed form.
 //
-// s is not clamped: outside [0, length] the same formulas continue the curve.
+// s is not clamped: outside [0, length] the same formulas continue a line, an
+// arc or a clothoid; the other laws, defined on [0, length] alone, continue
+// by the arcs of their end curvatures.
 #pragma once
 
 #include "alignment/integral.h"
@@ -54,6 +58,20 @@ ElementPlace element_place(const Element& element, const StartTangent& tangent, 
 ElementPlace element_place_in_one_piece(const Element& element, const StartTangent& tangent, double s);
 GroundPoint ground_point(const Element& element, const ElementPlace& place);
 double element_rate(const Element& element);
+
+// The curvature at s in [0, length], by the element's law.
+double element_curvature(const Element& element, double s);
+
+// Where a transition's curvature changes sign inside it, or not a number.
+double element_inflection(const Element& element);
+
+// Bounds of |k'| over [a, b] within [0, length]: for a clothoid |rate| at
+// both, for another law |k1 - k0| / L times the least and the largest f'
+// there (each law's f' rises to u = 1/2 and falls beyond, alignment/kinds.h).
+struct RateRange {
+    double low, high;
+};
+RateRange element_rate_range(const Element& element, double a, double b);
 ElementPlace element_end(const Element& element);
 
 struct Box {

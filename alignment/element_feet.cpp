@@ -1,6 +1,7 @@
 #include "alignment/element_feet.h"
 
 #include "alignment/integral.h"
+#include "alignment/kinds.h"
 #include "geometry/geometry.h"
 
 #include <algorithm>
@@ -65,12 +66,12 @@ bool turns_one_way(const Element& e)
 {
     if (!(e.length > 0) || !std::isfinite(e.length))
         return false;
-    switch (e.kind) {
-    case ElementKind::line:
+    switch (describe(e.kind).role) {
+    case KindRole::line:
         return true;
-    case ElementKind::arc:
+    case KindRole::arc:
         return e.k0 != 0 && std::fabs(e.k0) * e.length <= clear_turn;
-    case ElementKind::clothoid:
+    case KindRole::transition:
         // Of constant curvature it is searched as an arc, with an arc's margin.
         return !(e.k0 * e.k1 < 0) && 0.5 * (std::fabs(e.k0) + std::fabs(e.k1)) * e.length <= clear_turn;
     }
@@ -171,7 +172,7 @@ int sign_beside(const Node& n, int side, int sigma)
 }
 
 // G = sigma g > 0 inside (a, b), shown by the bounds of the header.
-bool positive_inside(const Node& a, const Node& b, int sigma, double c, double err)
+bool positive_inside(const Node& a, const Node& b, int sigma, const RateRange& rate, double err)
 {
     const double h = b.s - a.s;
     const double ga = sigma * a.g, gb = sigma * b.g;
@@ -179,11 +180,15 @@ bool positive_inside(const Node& a, const Node& b, int sigma, double c, double e
     const double k_max = std::fmax(std::fabs(a.place.curvature), std::fabs(b.place.curvature));
     const double bound = a.distance + h;  // Gb >= |P - C| >= |G| on the piece
     const double ka = a.place.curvature, kb = b.place.curvature;
-    const double ma = (ka < 0 || (ka == 0 && kb < 0)) ? -a.n : a.n;
-    const double mb = (kb < 0 || (kb == 0 && ka < 0)) ? -b.n : b.n;
+    // m = sign(k) n, k of one sign on the piece: at a cut at the inflection
+    // the end's k is a rounding of 0, of either sign, and the other end's
+    // decides.
+    const double side = ka + kb < 0 ? -1 : 1;
+    const double ma = side * a.n, mb = side * b.n;
     const double spread = k_max * bound * h / 2;  // how far m moves from its ends
-    const double ac = std::fabs(c);
-    const double upper = ac * ((ma + mb) / 2 + spread) + k_max * k_max * bound;
+    // |c| m <= |c|max m where m >= 0, |c|min m where m < 0.
+    const double m_top = (ma + mb) / 2 + spread;
+    const double upper = (m_top >= 0 ? rate.high : rate.low) * m_top + k_max * k_max * bound;
     const bool a_above = ga > err || (ga == 0 && dga > 0);
     const bool b_above = gb > err || (gb == 0 && dgb < 0);
     if (upper <= 0)
@@ -193,7 +198,7 @@ bool positive_inside(const Node& a, const Node& b, int sigma, double c, double e
         return true;
     // The tangent at an end, lowered by M2 h^2 / 2 with M2 >= |G''|: a concave
     // lower bound, so its two ends decide.
-    const double both = ac * (std::fmax(std::fabs(ma), std::fabs(mb)) + spread)
+    const double both = rate.high * (std::fmax(std::fabs(ma), std::fabs(mb)) + spread)
         + k_max * k_max * bound;
     const bool from_a = a_above && ga + dga * h - both * h * h / 2 > err;
     const bool from_b = b_above && gb - dgb * h - both * h * h / 2 > err;
@@ -339,7 +344,7 @@ private:
 
 // The one foot or none of each first piece, from the prepared ends of the
 // pieces; a piece that can't be settled is halved, last in first out.
-void search_clothoid(Probe& p, double c)
+void search_clothoid(Probe& p)
 {
     const std::vector<SearchEnd>& ends = p.prepared.search_ends;
     if (ends.empty()) {
@@ -375,7 +380,7 @@ void search_clothoid(Probe& p, double c)
                 narrow(p, q.a, q.b);
                 continue;
             }
-            if (sa < 0 || positive_inside(q.a, q.b, sigma, c, p.err))
+            if (sa < 0 || positive_inside(q.a, q.b, sigma, element_rate_range(p.e, q.a.s, q.b.s), p.err))
                 continue;
             const Node mid = p.at(0.5 * (q.a.s + q.b.s));
             if (h < floor) {
@@ -397,11 +402,11 @@ std::vector<SearchEnd> search_ends(const Element& e, const StartTangent& tangent
 {
     std::vector<SearchEnd> ends;
     const double c = element_rate(e);
-    if (e.kind != ElementKind::clothoid || c == 0 || !(e.length > 0) || !std::isfinite(e.length))
+    if (describe(e.kind).role != KindRole::transition || c == 0 || !(e.length > 0) || !std::isfinite(e.length))
         return ends;
     double cuts[3] = {0, e.length, e.length};
     int count = 2;
-    const double inflection = -e.k0 / c;
+    const double inflection = element_inflection(e);
     if (inflection > 0 && inflection < e.length) {
         cuts[1] = inflection;
         count = 3;
@@ -410,7 +415,7 @@ std::vector<SearchEnd> search_ends(const Element& e, const StartTangent& tangent
     double pieces[2] = {1, 1};
     for (int side = 0; side + 1 < count; ++side) {
         const double u = cuts[side], v = cuts[side + 1];
-        const double k_max = std::fmax(std::fabs(e.k0 + c * u), std::fabs(e.k0 + c * v));
+        const double k_max = std::fmax(std::fabs(element_curvature(e, u)), std::fabs(element_curvature(e, v)));
         pieces[side] = std::fmax(1.0, std::ceil((v - u) * k_max / search_turn));
         total += pieces[side];
     }
@@ -420,7 +425,7 @@ std::vector<SearchEnd> search_ends(const Element& e, const StartTangent& tangent
     ends.push_back(SearchEnd{0, place(0), 0});
     for (int side = 0; side + 1 < count; ++side) {
         const double u = cuts[side], v = cuts[side + 1];
-        const double mid_k = e.k0 + c * (0.5 * (u + v));
+        const double mid_k = element_curvature(e, 0.5 * (u + v));
         const int sigma = (mid_k > 0) == (c > 0) ? 1 : -1;
         const long whole = static_cast<long>(pieces[side]);
         for (long i = 1; i <= whole; ++i) {
@@ -437,12 +442,13 @@ namespace {
 
 double clothoid_rounding(const Element& element)
 {
-    if (element.kind != ElementKind::clothoid)
+    if (describe(element.kind).role != KindRole::transition)
         return 0;
     const double length = element.length > 0 ? element.length : 0;
     const double c = element_rate(element);
     const double k_max = std::fmax(std::fabs(element.k0), std::fabs(element.k1));
-    const double pieces = static_cast<double>(turning_pieces(element.k0, c, length));
+    const TurningKnots knots = element_knots(element);
+    const double pieces = static_cast<double>(knots.law != nullptr ? knots.pieces : turning_pieces(element.k0, c, length));
     return (pieces + rounding_nodes + 2 * length * k_max) * length;
 }
 
@@ -494,13 +500,13 @@ PreparedElement prepare_element(const Element& element)
 {
     const StartTangent tangent = start_tangent(element);
     // Searched as an arc: an arc, or a clothoid of constant curvature.
-    const bool arc = element.kind == ElementKind::arc
-        || (element.kind == ElementKind::clothoid && element_rate(element) == 0);
+    const KindRole role = describe(element.kind).role;
+    const bool arc = role == KindRole::arc || (role == KindRole::transition && element_rate(element) == 0);
     const double radius = arc && element.k0 != 0 ? std::fabs(1 / element.k0) : 0;
     // The middle of the first piece, [0, length], that the search halves or
     // narrows from its middle.
     const double middle_s = 0.5 * (0.0 + element.length);
-    const bool one_piece = element.kind == ElementKind::clothoid
+    const bool one_piece = role == KindRole::transition && describe(element.kind).law->linear
         && turning_pieces(element.k0, element_rate(element), element.length) == 1;
     TurningKnots knots = element_knots(element);
     std::vector<SearchEnd> ends = search_ends(element, tangent, knots);
@@ -550,13 +556,14 @@ bool add_element_feet(const Element& element, const PreparedElement& prepared, G
         return true;
     const double c = element_rate(element);
     const double k = element.k0;
-    if (element.kind == ElementKind::line || (element.kind != ElementKind::arc && c == 0 && k == 0))
+    const KindRole role = describe(element.kind).role;
+    if (role == KindRole::line || (role != KindRole::arc && c == 0 && k == 0))
         search_line(p);
-    else if (element.kind == ElementKind::arc || c == 0) {
+    else if (role == KindRole::arc || c == 0) {
         if (!search_arc(p, k))
             return p.complete;
     } else {
-        search_clothoid(p, c);
+        search_clothoid(p);
     }
     p.ends();
 

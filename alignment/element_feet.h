@@ -18,16 +18,20 @@
 // is). P within 1e-9 R of O is the centre case: every point is at distance
 // R, one foot at s = 0 stands for them all.
 //
-// Clothoid. At most two feet in a piece that turns by less than pi. Where
+// Transition (a clothoid, or any law of alignment/kinds.h). At most two feet
+// in a piece that turns by less than pi. Where
 // k != 0 the tangent angle theta is a parameter, and d g / d theta = n - R,
 // d2 g / d theta2 = -g - dR / dtheta with R = 1/k, so
 //     g'' + g = h,   h = -dR/dtheta = c / k^3,
 // of one sign on a piece where k keeps its sign (the element is cut at its
-// inflection): h > 0 where |k| grows, h < 0 where it falls. Take h > 0 (for
+// inflection): c = (k1 - k0) f'(u) / L keeps the sign of k1 - k0, as every
+// law's f' >= 0 (zero only at u = 0 or 1), so h >= 0 where |k| grows and
+// h <= 0 where it falls. Take h > 0 (for
 // h < 0 the same holds of -g). With a zero theta1 of g and
 // w = sin(theta - theta1), the Wronskian W = g' w - g w' has W' = h w > 0 on
 // (theta1, theta1 + pi) and W(theta1) = 0 (at an inflection end too, where
-// g' = n - R grows like R but R sin(theta - theta1) -> (s - s1) / 2 -> 0), so
+// g' = n - R grows like R but, where k vanishes to order p, R sin(theta -
+// theta1) -> (s - s1) / (p + 1) -> 0), so
 // at every later zero within pi, W = g' w > 0: g' > 0, a crossing upwards.
 // By theta -> -theta every earlier zero within pi is a crossing downwards.
 // A middle one of three zeros would be both, so a piece turning less than pi
@@ -38,8 +42,11 @@
 //   G > 0 at both ends:               none or two, settled by a bound:
 // G'' = |c| m - k^2 G with m = sign(k) n the distance towards the centre of
 // curvature, |m'| = |k g| <= K Gb, K = max |k| on the piece [a, b] (at an
-// end) and Gb = |P - C(a)| + (b - a) >= |G|. So
-//     G'' <= M = |c| ((m(a) + m(b)) / 2 + K Gb (b - a) / 2) + K^2 Gb.
+// end: the law is monotone) and Gb = |P - C(a)| + (b - a) >= |G|. With |c|
+// between its least and largest on the piece (element_rate_range; the
+// clothoid's constant) and m_top = (m(a) + m(b)) / 2 + K Gb (b - a) / 2 >= m,
+//     G'' <= M = |c|max m_top + K^2 Gb  where m_top >= 0,
+//     G'' <= M = |c|min m_top + K^2 Gb  where m_top < 0.
 // G > 0 throughout when M <= 0 and both ends are above the rounding of g
 // (concave), or when the chord lowered by M (b - a)^2 / 8, or the tangent at
 // an end lowered by M (b - a)^2 / 2, stays above it. A piece that can't be

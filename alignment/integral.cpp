@@ -29,7 +29,68 @@ constexpr long piece_limit = 1L << 24;
 // a count of pieces that large makes no design.
 constexpr long knots_limit = 4096;
 
+// The limits of the law's rule (integral.h): the semi-axes of the ellipse
+// E_10 and the share of the exponent left to the terms past the first.
+constexpr double ellipse_a = 5.05;
+constexpr double law_bend = 1.2;
+
+// The law's rule on [a, b]: phi at each node in closed form.
+Turned law_piece(const TurningKnots& k, double a, double b)
+{
+    const double half = 0.5 * (b - a);
+    const double mid = 0.5 * (a + b);
+    double px = 0, py = 0;
+    for (int j = 0; j < 5; ++j) {
+        const double d = half * node[j];
+        const double phi1 = law_turning(*k.law, k.k0, k.k1, k.length, mid - d);
+        const double phi2 = law_turning(*k.law, k.k0, k.k1, k.length, mid + d);
+        px += weight[j] * (std::cos(phi1) + std::cos(phi2));
+        py += weight[j] * (std::sin(phi1) + std::sin(phi2));
+    }
+    return Turned{half * px, half * py};
+}
+
+Turned law_along(const TurningKnots& k, double s);
+
 }  // namespace
+
+long law_pieces(const KindLaw& law, double k0, double k1, double length)
+{
+    if (!(length > 0) || !std::isfinite(length) || !std::isfinite(k0) || !std::isfinite(k1))
+        return 0;
+    const double k_max = std::fmax(std::fabs(k0), std::fabs(k1));
+    const double change = std::fabs(k1 - k0) * length;
+    double m = std::fmax(1.0, std::ceil(length * k_max / piece_turn));
+    if (!(m <= static_cast<double>(knots_limit)))
+        return 0;
+    while (change * law.bend(ellipse_a / (2 * m)) > law_bend && m < static_cast<double>(knots_limit))
+        m += 1;
+    if (law.cut_at_half && std::fmod(m, 2.0) != 0)
+        m += 1;
+    return static_cast<long>(m);
+}
+
+TurningKnots law_knots(const KindLaw& law, double k0, double k1, double length)
+{
+    TurningKnots knots{k0, length > 0 ? (k1 - k0) / length : 0, length, 0, law_pieces(law, k0, k1, length), {},
+                       &law, k1};
+    if (knots.pieces == 0)
+        return knots;
+    knots.h = length / static_cast<double>(knots.pieces);
+    knots.sums.reserve(static_cast<std::size_t>(knots.pieces) + 1);
+    double x = 0, y = 0;
+    knots.sums.push_back(Turned{x, y});
+    for (long p = 0; p < knots.pieces; ++p) {
+        const double a = static_cast<double>(p) * knots.h;
+        const double b = p + 1 == knots.pieces ? length : static_cast<double>(p + 1) * knots.h;
+        const Turned piece = law_piece(knots, a, b);
+        x += piece.x;
+        y += piece.y;
+        knots.sums.push_back(Turned{x, y});
+    }
+    return knots;
+}
+
 
 long turning_pieces(double k0, double c, double s)
 {
@@ -139,6 +200,8 @@ TurningKnots turning_knots(double k0, double c, double length)
 
 Turned turning_along(const TurningKnots& knots, double s)
 {
+    if (knots.law != nullptr)
+        return law_along(knots, s);
     if (knots.pieces == 0 || !(s > 0) || !(s <= knots.length))
         return turning_integral(knots.k0, knots.c, s);
     if (s == knots.length)
@@ -164,5 +227,26 @@ Turned turning_along(double k0, double c, double length, double s)
     }
     return from_knot(k0, c, h, j, Turned{x, y}, s);
 }
+
+namespace {
+
+// For s in [0, L]: the knot before s and the piece from it. Outside, or
+// without knots, not a number.
+Turned law_along(const TurningKnots& k, double s)
+{
+    if (k.pieces == 0 || !(s >= 0) || !(s <= k.length))
+        return Turned{s == 0 ? 0.0 : std::nan(""), s == 0 ? 0.0 : std::nan("")};
+    if (s == k.length)
+        return k.sums.back();
+    const long j = knot_before(s, k.h, k.pieces);
+    const double at = static_cast<double>(j) * k.h;
+    const Turned sum = k.sums[static_cast<std::size_t>(j)];
+    if (s == at)
+        return sum;
+    const Turned piece = law_piece(k, at, s);
+    return Turned{sum.x + piece.x, sum.y + piece.y};
+}
+
+}  // namespace
 
 }  // namespace foot

@@ -28,6 +28,8 @@
 // and a sum of 10 m terms, each within a few units of h / 2 in its last place.
 #pragma once
 
+#include "alignment/kinds.h"
+
 #include <vector>
 
 namespace foot {
@@ -70,6 +72,8 @@ struct TurningKnots {
     double h;                  // length / pieces
     long pieces;               // turning_pieces(k0, c, length), 0 when no knots are kept
     std::vector<Turned> sums;  // sums[j], j = 0 .. pieces: the integral over [0, j h]
+    const KindLaw* law = nullptr;  // a transition of another law (below): its own knots
+    double k1 = 0;                 // its end curvature
 };
 
 TurningKnots turning_knots(double k0, double c, double length);
@@ -77,5 +81,30 @@ Turned turning_along(const TurningKnots& knots, double s);
 
 // The same bits, summing the pieces before s on the way.
 Turned turning_along(double k0, double c, double length, double s);
+
+// A transition of any other law (alignment/kinds.h), from k0 to k1 over L:
+// x + i y = integral over [0, s] of exp(i phi(u)) du with the closed form
+// phi(u) = k0 u + (k1 - k0) L F(u / L), for s in [0, L].
+//
+// The rule. [0, L] is cut into m equal pieces of length h with
+// h max |k| <= 1/2 (|k| largest at an end: the law is monotone) and
+//     |k1 - k0| L B(a / (2m)) <= 6/5,   a = 5.05,
+// B the law's bound (KindLaw::bend), m even where the law changes its
+// formula at u = 1/2 (Helmert's), so that no piece straddles it; each piece
+// takes the same 10-point Gauss-Legendre rule, and a place at s the piece
+// from the knot before it, as for the clothoid above.
+//
+// The bound. On a piece with midpoint t, w = h z / 2 on the Bernstein
+// ellipse E_10 has |w| <= a h / 2 and |Im w| <= b h / 2, b = 4.95, and
+// phi(t + w) = phi(t) + k(t) w + sum over j >= 2 of phi^(j)(t) w^j / j!,
+// phi^(j) = (k1 - k0) L^(1 - j) f^(j - 1)(u), so
+//     |Im phi(t + w)| <= b h |k(t)| / 2 + |k1 - k0| L B(a h / (2 L))
+//                     <= 4.95 / 4 + 6/5 < 2.44,
+// |F| <= M = e^2.44 < 12.1, and Trefethen's bound gives the clothoid's
+// error, below 2.7e-19 of the length. What remains is rounding, as above:
+// phi at a node to a few units of its last place (F in closed form), and the
+// sums of the knots.
+long law_pieces(const KindLaw& law, double k0, double k1, double length);
+TurningKnots law_knots(const KindLaw& law, double k0, double k1, double length);
 
 }  // namespace foot

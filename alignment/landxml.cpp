@@ -1,5 +1,7 @@
 #include "alignment/landxml.h"
 
+#include "alignment/kinds.h"
+
 #include "alignment/bounds.h"
 #include "alignment/stations.h"
 
@@ -328,10 +330,15 @@ private:
         out.number = number;
         if (kind != "Line" && kind != "Curve" && kind != "Spiral")
             return unplaced(e, number, shown(kind));
-        if (kind == "Spiral") {
+        // A Spiral without a spiType is a clothoid; one of a spiType no
+        // kind reads (alignment/kinds.h) is refused.
+        ElementKind spiral = ElementKind::clothoid;
+        if (kind == "Spiral" && e.attribute("spiType")) {
             const std::string_view type = trim(e.attribute("spiType").value());
-            if (e.attribute("spiType") && type != "clothoid")
+            const std::optional<ElementKind> read = kind_of_spiral(type);
+            if (!read)
                 return unplaced(e, number, "Spiral of spiType " + shown(type));
+            spiral = *read;
         }
         if (kind == "Curve") {
             const std::string_view type = trim(e.attribute("crvType").value());
@@ -419,7 +426,7 @@ private:
         }
 
         // Spiral
-        out.kind = ElementKind::clothoid;
+        out.kind = spiral;
         if (!given)
             return refuse(e, number, "no length");
         out.length = *given;

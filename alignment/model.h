@@ -26,7 +26,9 @@ struct GroundPoint {
     double y, x;  // northing, easting
 };
 
-enum class ElementKind { line, arc, clothoid };
+// The kinds of transition beyond the clothoid follow their own laws of
+// curvature between k0 and k1 (alignment/kinds.h).
+enum class ElementKind { line, arc, clothoid, bloss, cosine, sine, helmert, viennese };
 
 struct Element {
     int number = 0;  // 1-based, in CoordGeom order

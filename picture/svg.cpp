@@ -1,5 +1,6 @@
 #include "picture/svg.h"
 
+#include "alignment/kinds.h"
 #include "alignment/element.h"
 #include "alignment/stations.h"
 #include "files/number.h"
@@ -9,6 +10,7 @@
 #include "solver/place.h"
 
 #include <algorithm>
+#include <iterator>
 #include <charconv>
 #include <functional>
 #include <cmath>
@@ -1401,7 +1403,7 @@ private:
     const std::vector<Alignment>& tracks_;
     bool many_ = false;
     long long drawn_ = 0;
-    std::string paths_[3];  // line, arc, clothoid
+    std::string paths_[std::size(all_kinds)];  // one a kind, in the order of all_kinds
     std::vector<std::vector<std::pair<double, double>>> seen_;  // each alignment's traced points, pixels
     std::vector<std::pair<double, double>> joints_;
     std::string ticks_;
@@ -1598,7 +1600,7 @@ void AlignmentSvg::elements()
             const double vv = std::max({v(b.y_max) - V(header_px + draw_h_), V(header_px) - v(b.y_min), 0.0});
             if (std::max(uu, vv) > 8 * px_)
                 continue;
-            std::string& path = paths_[el.kind == ElementKind::line ? 0 : el.kind == ElementKind::arc ? 1 : 2];
+            std::string& path = paths_[static_cast<std::size_t>(el.kind)];
             trace(el.length, 1, [&](double s) { return at(el, s); }, path, &kept);
         }
         take_trace(kept, 2);
@@ -1818,6 +1820,11 @@ std::string AlignmentSvg::text()
                   2.5 * px_, curve_colour, arc_colour, clothoid_colour, 1.2 * px_, 1.2 * px_,
                   many_ ? 0.6 * px_ : 1 * px_, many_ ? ";stroke-opacity:0.35" : "");
     css += text;
+    // The transitions beyond the clothoid, each in the colour of its kind.
+    for (std::size_t k = 3; k < std::size(all_kinds); ++k)
+        if (!paths_[k].empty())
+            css += std::string(".element.") + describe(all_kinds[k]).word + "{stroke:" + describe(all_kinds[k]).colour
+                + "}\n";
     css += "</style>\n";
     out_ += css;
     ground();
@@ -1825,10 +1832,10 @@ std::string AlignmentSvg::text()
     shots(false);
     if (many_)
         shots(true);
-    const char* const kinds[] = {"line", "arc", "clothoid"};
-    for (int k = 0; k < 3; ++k)
+    for (std::size_t k = 0; k < std::size(all_kinds); ++k)
         if (!paths_[k].empty())
-            out_ += std::string("<path class=\"element ") + kinds[k] + "\" d=\"" + paths_[k] + "\"/>\n";
+            out_ += std::string("<path class=\"element ") + describe(all_kinds[k]).word + "\" d=\"" + paths_[k]
+                + "\"/>\n";
     if (!ticks_.empty())
         out_ += "<path class=\"tick\" d=\"" + ticks_ + "\"/>\n";
     for (const auto& [uu, vv] : joints_)

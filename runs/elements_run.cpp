@@ -1,6 +1,7 @@
 #include "runs/elements_run.h"
 
 #include "alignment/check.h"
+#include "alignment/kinds.h"
 #include "alignment/landxml.h"
 #include "runs/curves.h"
 #include "runs/many.h"
@@ -14,15 +15,7 @@ namespace {
 
 const char* kind_word(ElementKind kind)
 {
-    switch (kind) {
-    case ElementKind::arc:
-        return "arc";
-    case ElementKind::clothoid:
-        return "clothoid";
-    case ElementKind::line:
-        break;
-    }
-    return "line";
+    return describe(kind).word;
 }
 
 }  // namespace

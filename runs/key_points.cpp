@@ -1,20 +1,23 @@
 #include "runs/key_points.h"
 
 #include "alignment/element.h"
+#include "alignment/kinds.h"
 #include "alignment/stations.h"
 
 namespace foot {
 
 const char* joint_kind(const Element& before, const Element& after)
 {
-    using K = ElementKind;
-    if (before.kind == K::line)
-        return after.kind == K::clothoid ? "TS" : after.kind == K::arc ? "PC" : "PI";
-    if (before.kind == K::clothoid)
-        return after.kind == K::arc ? "SC" : after.kind == K::line ? "ST" : "SS";
-    if (after.kind == K::arc)
+    // By the roles of the kinds: any transition is a spiral here.
+    using K = KindRole;
+    const K b = describe(before.kind).role, a = describe(after.kind).role;
+    if (b == K::line)
+        return a == K::transition ? "TS" : a == K::arc ? "PC" : "PI";
+    if (b == K::transition)
+        return a == K::arc ? "SC" : a == K::line ? "ST" : "SS";
+    if (a == K::arc)
         return (before.k1 > 0) == (after.k0 > 0) ? "CC" : "RC";
-    return after.kind == K::clothoid ? "CS" : "PT";
+    return a == K::transition ? "CS" : "PT";
 }
 
 std::vector<KeyPoint> key_points(const Alignment& a)

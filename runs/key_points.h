@@ -1,19 +1,20 @@
 // The key points of an alignment: its ends and the joints of its elements,
-// each named by the kinds of the elements on either side (elements of no
-// length are passed over):
+// each named by the roles of the elements on either side, every transition
+// (clothoid, Bloss, cosine, ...) a spiral (elements of no length are passed
+// over):
 //
 //   before     after      kind
 //   ---------  ---------  ----------------------------------------
 //   (start)               BEG
-//   line       clothoid   TS   tangent to spiral
-//   clothoid   arc        SC   spiral to curve
-//   arc        clothoid   CS   curve to spiral
-//   clothoid   line       ST   spiral to tangent
+//   line       spiral     TS   tangent to spiral
+//   spiral     arc        SC   spiral to curve
+//   arc        spiral     CS   curve to spiral
+//   spiral     line       ST   spiral to tangent
 //   line       arc        PC   point of curve
 //   arc        line       PT   point of tangent
 //   arc        arc        CC   compound: both turn the same way
 //   arc        arc        RC   reverse: they turn opposite ways
-//   clothoid   clothoid   SS   spiral to spiral
+//   spiral     spiral     SS   spiral to spiral
 //   line       line       PI   an angle point
 //   (end)                 END
 #pragma once

@@ -1,5 +1,6 @@
 #include "runs/points_run.h"
 
+#include "alignment/kinds.h"
 #include "alignment/element.h"
 #include "alignment/landxml.h"
 #include "alignment/stations.h"

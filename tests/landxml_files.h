@@ -9,6 +9,7 @@
 #pragma once
 
 #include "alignment/element.h"
+#include "alignment/kinds.h"
 #include "alignment/model.h"
 
 #include <cmath>
@@ -18,7 +19,7 @@
 
 namespace landxml_files {
 
-// k1 is read for clothoids only; an arc keeps k0. kink turns the direction
+// k1 is read for transitions only; an arc keeps k0. kink turns the direction
 // at the piece's start (a PI between two lines).
 struct Piece {
     foot::ElementKind kind;
@@ -34,7 +35,7 @@ inline foot::Element element(foot::ElementKind kind, foot::GroundPoint start, do
     e.direction = direction;
     e.length = length;
     e.k0 = kind == foot::ElementKind::line ? 0 : k0;
-    e.k1 = kind == foot::ElementKind::clothoid ? k1 : e.k0;
+    e.k1 = foot::describe(kind).role == foot::KindRole::transition ? k1 : e.k0;
     return e;
 }
 
@@ -103,7 +104,7 @@ inline std::string element_xml(const foot::Element& e)
     if (std::fabs(cross) > 1e-3)
         along = (dx * last.sin_t - dy * last.cos_t) / cross;
     const foot::GroundPoint pi{e.start.y + along * s, e.start.x + along * c};
-    return "<Spiral spiType=\"clothoid\"" + rot + " radiusStart=\"" + radius(e.k0) + "\" radiusEnd=\"" + radius(e.k1)
+    return std::string("<Spiral spiType=\"") + foot::describe(e.kind).spi_type + "\"" + rot + " radiusStart=\"" + radius(e.k0) + "\" radiusEnd=\"" + radius(e.k1)
         + "\"" + length + ">" + point("Start", e.start) + point("PI", pi) + point("End", end) + "</Spiral>\n";
 }
 

@@ -1,0 +1,165 @@
+#include "alignment/kinds.h"
+
+#include <cmath>
+
+namespace foot {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// Each law: f, f', F and the bound B(r) of its turning's series beyond the
+// first term (alignment/kinds.h), from D_j >= max |f^(j)| on [0, 1].
+
+// The clothoid: f = u, D_1 = 1 and nothing beyond.
+double clothoid_shape(double u) { return u; }
+double clothoid_slope(double) { return 1; }
+double clothoid_turned(double u) { return 0.5 * u * u; }
+double clothoid_bend(double r) { return 0.5 * r * r; }
+
+// Bloss: f' = 6u (1 - u), D_1 = 3/2, D_2 = 6 (f'' = 6 - 12u), D_3 = 12.
+double bloss_shape(double u) { return u * u * (3 - 2 * u); }
+double bloss_slope(double u) { return 6 * u * (1 - u); }
+double bloss_turned(double u) { return u * u * u * (1 - 0.5 * u); }
+double bloss_bend(double r) { return r * r * (1.5 / 2 + r * (6.0 / 6 + r * 12.0 / 24)); }
+
+// Cosine: f = sin^2(pi u / 2), f^(j) = (pi^j / 2) (a sine or cosine), so
+// D_j = pi^j / 2 and B(r) = (e^(pi r) - 1 - pi r) / (2 pi), the tail
+// summed by expm1 less its first term.
+double cosine_shape(double u)
+{
+    const double h = std::sin(0.5 * pi * u);
+    return h * h;
+}
+double cosine_slope(double u) { return 0.5 * pi * std::sin(pi * u); }
+double cosine_turned(double u) { return 0.5 * u - std::sin(pi * u) / (2 * pi); }
+double cosine_bend(double r) { return (std::expm1(pi * r) - pi * r) / (2 * pi); }
+
+// Sine (Klein): f' = 1 - cos 2 pi u, D_1 = 2, D_j = (2 pi)^(j - 1) beyond:
+// B(r) = r^2 + (e^(2 pi r) - 1 - 2 pi r - (2 pi r)^2 / 2) / (2 pi)^2.
+double sine_shape(double u) { return u - std::sin(2 * pi * u) / (2 * pi); }
+double sine_slope(double u)
+{
+    const double h = std::sin(pi * u);
+    return 2 * h * h;
+}
+double sine_turned(double u)
+{
+    const double h = std::sin(pi * u);
+    return 0.5 * u * u - (h * h) / (2 * pi * pi);  // (cos 2 pi u - 1) / (4 pi^2)
+}
+double sine_bend(double r)
+{
+    const double x = 2 * pi * r;
+    return r * r + (std::expm1(x) - x - 0.5 * x * x) / (4 * pi * pi);
+}
+
+// Helmert (biquadratic), on each half: f' = 4u or 4 (1 - u), D_1 = 2,
+// D_2 = 4 and nothing beyond.
+double helmert_shape(double u)
+{
+    if (u <= 0.5)
+        return 2 * u * u;
+    const double v = 1 - u;
+    return 1 - 2 * v * v;
+}
+double helmert_slope(double u) { return u <= 0.5 ? 4 * u : 4 * (1 - u); }
+double helmert_turned(double u)
+{
+    if (u <= 0.5)
+        return (2.0 / 3) * u * u * u;
+    const double v = 1 - u;
+    return u - 0.5 + (2.0 / 3) * v * v * v;
+}
+double helmert_bend(double r) { return r * r * (2.0 / 2 + r * 4.0 / 6); }
+
+// The Viennese bend: f' = 140 u^3 (1 - u)^3 = 140 (1/4 - v^2)^3 with
+// v = u - 1/2, = 35/16 - (105/4) v^2 + 105 v^4 - 140 v^6. Its j-th
+// derivative is bounded on |v| <= 1/2 by the sum of |coefficient| i! / (i -
+// j + 1)! 2^-(i - j + 1): D_1 .. D_7 = 17.5, 105, 630, 3360, 15120, 50400,
+// 100800 (f^(8) = 0).
+double viennese_shape(double u)
+{
+    if (u > 0.5)
+        return 1 - viennese_shape(1 - u);  // point-symmetric, and without the cancellation near 1
+    const double u2 = u * u;
+    return u2 * u2 * (35 + u * (-84 + u * (70 - 20 * u)));
+}
+double viennese_slope(double u)
+{
+    const double p = u * (1 - u);
+    return 140 * p * p * p;
+}
+double viennese_turned(double u)
+{
+    const double u2 = u * u;
+    return u2 * u2 * u * (7 + u * (-14 + u * (10 - 2.5 * u)));
+}
+double viennese_bend(double r)
+{
+    constexpr double d[7] = {17.5, 105, 630, 3360, 15120, 50400, 100800};
+    double sum = 0, power = r, factorial = 1;
+    for (int j = 2; j <= 8; ++j) {
+        power *= r;
+        factorial *= j;
+        sum += d[j - 2] * power / factorial;
+    }
+    return sum;
+}
+
+constexpr KindLaw clothoid_law{clothoid_shape, clothoid_slope, clothoid_turned, clothoid_bend, 1, false, true};
+constexpr KindLaw bloss_law{bloss_shape, bloss_slope, bloss_turned, bloss_bend, 1.5, false, false};
+constexpr KindLaw cosine_law{cosine_shape, cosine_slope, cosine_turned, cosine_bend, 0.5 * pi, false, false};
+constexpr KindLaw sine_law{sine_shape, sine_slope, sine_turned, sine_bend, 2, false, false};
+constexpr KindLaw helmert_law{helmert_shape, helmert_slope, helmert_turned, helmert_bend, 2, true, false};
+constexpr KindLaw viennese_law{viennese_shape, viennese_slope, viennese_turned, viennese_bend, 140.0 / 64, false, false};
+
+// The colours of the pictures, one a kind, told apart on white.
+constexpr KindDescription descriptions[] = {
+    {ElementKind::line, KindRole::line, "line", nullptr, nullptr, "#2c3e91", "line", nullptr},
+    {ElementKind::arc, KindRole::arc, "arc", nullptr, nullptr, "#762a83", "arc", nullptr},
+    {ElementKind::clothoid, KindRole::transition, "clothoid", "clothoid", nullptr, "#35978f", "clothoid",
+     &clothoid_law},
+    {ElementKind::bloss, KindRole::transition, "bloss", "bloss", "revBloss", "#b35806", "Bloss", &bloss_law},
+    {ElementKind::cosine, KindRole::transition, "cosine", "cosine", "revCosine", "#1f78b4", "cosine",
+     &cosine_law},
+    {ElementKind::sine, KindRole::transition, "sine", "sinusoid", "revSinusoid", "#33a02c", "sine (Klein)",
+     &sine_law},
+    {ElementKind::helmert, KindRole::transition, "helmert", "biquadratic", "revBiquadratic", "#e31a1c",
+     "Helmert (biquadratic)", &helmert_law},
+    {ElementKind::viennese, KindRole::transition, "viennese", "weinerBogen", nullptr, "#6a3d9a",
+     "Viennese bend", &viennese_law},
+};
+
+}  // namespace
+
+const KindDescription& describe(ElementKind kind)
+{
+    for (const KindDescription& d : descriptions)
+        if (d.kind == kind)
+            return d;
+    return descriptions[0];
+}
+
+std::optional<ElementKind> kind_of_spiral(std::string_view spi_type)
+{
+    for (const KindDescription& d : descriptions) {
+        if (d.spi_type != nullptr && spi_type == d.spi_type)
+            return d.kind;
+        if (d.reversed_spi_type != nullptr && spi_type == d.reversed_spi_type)
+            return d.kind;
+    }
+    return std::nullopt;
+}
+
+double law_curvature(const KindLaw& law, double k0, double k1, double u)
+{
+    return k0 + (k1 - k0) * law.shape(u);
+}
+
+double law_turning(const KindLaw& law, double k0, double k1, double length, double s)
+{
+    return k0 * s + (k1 - k0) * length * law.turned(s / length);
+}
+
+}  // namespace foot

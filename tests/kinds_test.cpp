@@ -1,0 +1,225 @@
+// Every transition law against the quad reference (tests/law_oracle.h):
+// curvature, place and direction along the element, and every foot of
+// points near it, beyond its evolute and behind its ends; the reader's
+// spiTypes and its refusals.
+#include "alignment/bounds.h"
+#include "alignment/element.h"
+#include "alignment/element_feet.h"
+#include "alignment/kinds.h"
+#include "alignment/landxml.h"
+#include "tests/alignment_oracle.h"
+#include "tests/landxml_files.h"
+#include "tests/law_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using foot::Element;
+using foot::ElementKind;
+using law_oracle::Q;
+
+constexpr ElementKind laws[] = {ElementKind::clothoid, ElementKind::bloss,   ElementKind::cosine,
+                                ElementKind::sine,     ElementKind::helmert, ElementKind::viennese};
+
+struct Case {
+    const char* name;
+    double length, k0, k1;
+    foot::GroundPoint start;
+};
+
+// Entry, partial between radii of one sign and of opposite signs, exit, a
+// short and a long one, and one on national-grid coordinates.
+const Case cases[] = {
+    {"entry", 100, 0, 1 / 300.0, {0, 0}},
+    {"partial", 300, 1 / 300.0, 1 / 1000.0, {0, 0}},
+    {"opposite", 120, -1 / 250.0, 1 / 400.0, {0, 0}},
+    {"exit", 80, -1 / 200.0, 0, {0, 0}},
+    {"short", 10, 0, 1 / 25.0, {0, 0}},
+    {"long", 1000, 1 / 5000.0, 1 / 600.0, {0, 0}},
+    {"grid", 150, 0, -1 / 450.0, {1251466.93, 2683026.06}},
+};
+
+Element make(ElementKind kind, const Case& c)
+{
+    Element e;
+    e.kind = kind;
+    e.start = c.start;
+    e.direction = 0.7;
+    e.length = c.length;
+    e.k0 = c.k0;
+    e.k1 = c.k1;
+    return e;
+}
+
+std::string at(ElementKind kind, const Case& c)
+{
+    return std::string(foot::describe(kind).word) + " " + c.name;
+}
+
+TEST(Kinds, TheReferenceIsTheClothoidsSeriesOnAClothoidAndTurnsEveryLawByTheMeanCurvature)
+{
+    // The quadrature on f = u against the Taylor series of
+    // tests/alignment_oracle.h, and Fresnel's C(1), S(1) (the unit clothoid
+    // x + i y = integral of exp(i pi t^2 / 2), Abramowitz and Stegun 7.3).
+    Element e = make(ElementKind::clothoid, cases[2]);
+    e.start = {0, 0};
+    for (const double s : {17.0, 60.0, 120.0}) {
+        const law_oracle::State a = law_oracle::law_at(e, s);
+        const align_oracle::State b = align_oracle::at(e, s);
+        EXPECT_LT(fabsq(a.x - b.x) + fabsq(a.y - b.y), 1e-25) << s;
+    }
+    Element unit = make(ElementKind::clothoid, {"", 1, 0, M_PI, {0, 0}});
+    unit.direction = 0;
+    const law_oracle::State f = law_oracle::law_at(unit, 1);
+    EXPECT_NEAR(static_cast<double>(f.x), 0.7798934003768228, 2e-16);
+    EXPECT_NEAR(static_cast<double>(f.y), 0.4382591473903548, 2e-16);
+    for (const ElementKind kind : laws)
+        for (const Case& c : cases) {
+            const Element k = make(kind, c);
+            const Q turn = law_oracle::law_theta(k, c.length) - Q(k.direction);
+            EXPECT_LT(fabsq(turn - (Q(c.k0) + Q(c.k1)) * c.length / 2), 1e-30) << at(kind, c);
+        }
+}
+
+TEST(Kinds, CurvatureFollowsEachLawAtTheEndsAndTheMiddle)
+{
+    // f(1/2) = 1/2 for every law, point-symmetric; f(1/4) from the laws.
+    const struct {
+        ElementKind kind;
+        double quarter;
+    } quarter[] = {{ElementKind::clothoid, 0.25},
+                   {ElementKind::bloss, 3.0 / 16 - 2.0 / 64},
+                   {ElementKind::cosine, (1 - std::sqrt(0.5)) / 2},
+                   {ElementKind::sine, 0.25 - 1 / (2 * M_PI)},
+                   {ElementKind::helmert, 0.125},
+                   {ElementKind::viennese, 35 / 256.0 - 84 / 1024.0 + 70 / 4096.0 - 20 / 16384.0}};
+    for (const auto& q : quarter) {
+        const Element e = make(q.kind, cases[2]);
+        const double dk = e.k1 - e.k0, L = e.length;
+        EXPECT_EQ(foot::element_place(e, 0).curvature, e.k0) << foot::describe(q.kind).word;
+        EXPECT_NEAR(foot::element_place(e, L).curvature, e.k1, 1e-18);
+        EXPECT_NEAR(foot::element_place(e, L / 2).curvature, e.k0 + dk / 2, 1e-18);
+        EXPECT_NEAR(foot::element_place(e, L / 4).curvature, e.k0 + dk * q.quarter, 1e-18);
+        EXPECT_NEAR(foot::element_place(e, 3 * L / 4).curvature, e.k0 + dk * (1 - q.quarter), 1e-18);
+    }
+}
+
+TEST(Kinds, PlaceAndDirectionHoldToTheReferenceWithinATrillionthOfTheLength)
+{
+    for (const ElementKind kind : laws)
+        for (const Case& c : cases) {
+            const Element e = make(kind, c);
+            double worst = 0;
+            law_oracle::State r = law_oracle::law_at(e, 0);
+            double before = 0;
+            for (int i = 0; i <= 60; ++i) {
+                const double s = i == 60 ? c.length : c.length * (i + 0.37 * (i % 3)) / 61;
+                const foot::ElementPlace p = foot::element_place(e, s);
+                r = law_oracle::advance(e, r, before, s);
+                before = s;
+                const foot::GroundPoint g = foot::ground_point(e, p);
+                // On the ground, against the reference start + offset: the
+                // grid's coordinates add their own half unit.
+                const Q dy = Q(g.y) - (Q(c.start.y) + r.y), dx = Q(g.x) - (Q(c.start.x) + r.x);
+                const double off = static_cast<double>(sqrtq(dy * dy + dx * dx));
+                const double grid = std::nextafter(std::fabs(c.start.x), INFINITY) - std::fabs(c.start.x);
+                worst = std::fmax(worst, off - grid);
+                EXPECT_LE(off, 1e-12 * c.length + grid) << at(kind, c) << " s " << s;
+                EXPECT_LE(std::fabs(static_cast<double>(Q(p.direction) - r.theta)), 1e-14) << at(kind, c);
+                EXPECT_LE(std::fabs(static_cast<double>(Q(p.curvature) - r.k)),
+                          32 * DBL_EPSILON * std::fmax(std::fabs(c.k0), std::fabs(c.k1)))
+                    << at(kind, c);
+            }
+            RecordProperty(at(kind, c), std::to_string(worst));
+        }
+}
+
+// Points near the curve on both sides, near the centre of curvature and
+// beyond it, behind the start and past the end.
+std::vector<foot::GroundPoint> points_about(const Element& e)
+{
+    std::vector<foot::GroundPoint> out;
+    const double L = e.length;
+    for (const double u : {-0.2, 0.03, 0.31, 0.77, 0.98, 1.15}) {
+        const double s = std::fmin(std::fmax(u * L, 0.0), L);
+        const foot::ElementPlace p = foot::element_place(e, s);
+        const double along = (u - std::fmin(std::fmax(u, 0.0), 1.0)) * L;
+        // Beyond the centre of curvature, but not so far that the offset
+        // alone makes the station ill-conditioned.
+        const double r = std::fmin(1 / std::fabs(p.curvature), 3 * L);
+        const double side = p.curvature < 0 ? -1 : 1;
+        for (const double n : {-7.0, 2.5, 0.6 * r, 1.3 * r}) {
+            const double dn = side * n;
+            out.push_back({e.start.y + p.dy + along * p.sin_t + dn * p.cos_t,
+                           e.start.x + p.dx + along * p.cos_t - dn * p.sin_t});
+        }
+    }
+    return out;
+}
+
+TEST(Kinds, EveryFootAgreesWithAnIndependentScan)
+{
+    for (const ElementKind kind : laws)
+        for (const Case& c : cases) {
+            if (c.length > 300 || (c.start.x != 0 && kind != ElementKind::bloss))
+                continue;  // the long one by its places alone, the grid once: the scan is slow
+            const Element e = make(kind, c);
+            for (const foot::GroundPoint p : points_about(e)) {
+                const Q py = Q(p.y) - Q(e.start.y), px = Q(p.x) - Q(e.start.x);
+                const std::vector<law_oracle::Foot> want = law_oracle::law_feet(e, py, px);
+                bool clear = true;
+                for (const law_oracle::Foot& f : want)
+                    clear = clear && fabsq(f.conditioning) >= Q(0.01);
+                if (!clear)
+                    continue;
+                const std::vector<foot::ElementFoot> got = foot::element_feet(e, p, 1e9);
+                ASSERT_EQ(got.size(), want.size()) << at(kind, c) << " at " << p.y << " " << p.x;
+                for (std::size_t i = 0; i < got.size(); ++i) {
+                    EXPECT_NEAR(got[i].s, static_cast<double>(want[i].s), 1e-8) << at(kind, c);
+                    EXPECT_NEAR(got[i].offset, static_cast<double>(want[i].n), 1e-8) << at(kind, c);
+                }
+            }
+        }
+}
+
+TEST(Kinds, EachSpiTypeReadsAsItsLawAndTheOthersAreRefused)
+{
+    for (const foot::ElementKind kind : foot::all_kinds) {
+        const foot::KindDescription& d = foot::describe(kind);
+        if (d.spi_type == nullptr)
+            continue;
+        EXPECT_EQ(foot::kind_of_spiral(d.spi_type), kind) << d.spi_type;
+        if (d.reversed_spi_type != nullptr)
+            EXPECT_EQ(foot::kind_of_spiral(d.reversed_spi_type), kind) << d.reversed_spi_type;
+    }
+    for (const char* other :
+         {"cubic", "cubicParabola", "japaneseCubic", "sineHalfWave", "biquadraticParabola", "radioid", "Bloss"})
+        EXPECT_FALSE(foot::kind_of_spiral(other).has_value()) << other;
+}
+
+TEST(Kinds, EveryLawIsHeldToTheReadersBounds)
+{
+    // A full circle and a little more through the inflection, from the
+    // closed form of the turning; a hundred pieces of search at most.
+    for (const ElementKind kind : laws) {
+        Element e = make(kind, cases[2]);
+        const Q turn = fabsq(law_oracle::law_theta(e, foot::element_inflection(e)) - Q(e.direction))
+            + fabsq(law_oracle::law_theta(e, e.length) - law_oracle::law_theta(e, foot::element_inflection(e)));
+        EXPECT_NEAR(foot::element_turn(e), static_cast<double>(turn), 1e-14) << foot::describe(kind).word;
+        e.k0 = -1 / 20.0;
+        e.k1 = 1 / 20.0;
+        e.length = 2 * M_PI / (foot::element_turn(e) / e.length) * 1.01;
+        EXPECT_TRUE(foot::element_bounds(e).has_value()) << foot::describe(kind).word;
+        e.length /= 1.02;
+        EXPECT_FALSE(foot::element_bounds(e).has_value()) << foot::describe(kind).word;
+        EXPECT_LE(foot::prepare_element(e).search_ends.size(), 100u);
+    }
+}
+
+}  // namespace
