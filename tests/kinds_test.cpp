@@ -170,9 +170,10 @@ TEST(Kinds, EveryFootAgreesWithAnIndependentScan)
             if (c.length > 300 || (c.start.x != 0 && kind != ElementKind::bloss))
                 continue;  // the long one by its places alone, the grid once: the scan is slow
             const Element e = make(kind, c);
+            const law_oracle::Scan scan = law_oracle::scan_of(e);
             for (const foot::GroundPoint p : points_about(e)) {
                 const Q py = Q(p.y) - Q(e.start.y), px = Q(p.x) - Q(e.start.x);
-                const std::vector<law_oracle::Foot> want = law_oracle::law_feet(e, py, px);
+                const std::vector<law_oracle::Foot> want = law_oracle::law_feet(scan, py, px);
                 bool clear = true;
                 for (const law_oracle::Foot& f : want)
                     clear = clear && fabsq(f.conditioning) >= Q(0.01);

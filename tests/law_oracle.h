@@ -167,25 +167,47 @@ inline void measure(const State& c, Q py, Q px, Q& g, Q& n)
     n = dy * cosq(c.theta) - dx * sinq(c.theta);
 }
 
-// Every foot on [0, L] of P at offset (py, px) from the start: g on a dense
-// scan, each change of sign bisected.
-inline std::vector<Foot> law_feet(const foot::Element& e, Q py, Q px, int samples = 800)
+// The states of a dense scan of the element, which every point's scan reads.
+struct Scan {
+    const foot::Element* e;
+    std::vector<State> states;  // at L i / samples
+};
+
+inline Scan scan_of(const foot::Element& e, int samples = 800)
 {
+    Scan scan{&e, std::vector<State>(samples + 1)};
+    const Q L = e.length;
+    scan.states[0] = law_at(e, 0);
+    for (int i = 1; i <= samples; ++i)
+        scan.states[i] = advance(e, scan.states[i - 1], L * (i - 1) / samples, L * i / samples);
+    return scan;
+}
+
+// Every foot on [0, L] of P at offset (py, px) from the start: g on the
+// scan, each change of sign bisected to a thousandth of a step, then Newton
+// (g' = -1 + k n) from there, each evaluation carried from the scan's state;
+// a Newton step longer than the scan's own ends it.
+inline std::vector<Foot> law_feet(const Scan& scan, Q py, Q px)
+{
+    const foot::Element& e = *scan.e;
+    const std::vector<State>& st = scan.states;
+    const int samples = static_cast<int>(st.size()) - 1;
     std::vector<Foot> out;
     const Q L = e.length;
-    std::vector<State> st(samples + 1);
     std::vector<Q> g(samples + 1);
     Q n;
-    st[0] = law_at(e, 0);
-    for (int i = 0; i <= samples; ++i) {
-        if (i > 0)
-            st[i] = advance(e, st[i - 1], L * (i - 1) / samples, L * i / samples);
+    for (int i = 0; i <= samples; ++i)
         measure(st[i], py, px, g[i], n);
-    }
     const auto foot_at = [&](const State& c, Q s) {
         Q gs, ns;
         measure(c, py, px, gs, ns);
         out.push_back(Foot{s, ns, 1 - c.k * ns});
+    };
+    // The state at s, carried forward from the scan's last state before it.
+    const auto state_at = [&](Q s) {
+        int j = static_cast<int>(floorq(s * samples / L));
+        j = j < 0 ? 0 : j > samples ? samples : j;
+        return advance(e, st[j], L * j / samples, s);
     };
     for (int i = 0; i < samples; ++i) {
         const Q a = L * i / samples;
@@ -196,19 +218,38 @@ inline std::vector<Foot> law_feet(const foot::Element& e, Q py, Q px, int sample
         if ((g[i] > 0) != (g[i + 1] > 0) && g[i + 1] != 0) {
             Q lo = a, hi = L * (i + 1) / samples;
             const bool up = g[i] < 0;
-            for (int k = 0; k < 110; ++k) {
+            for (int k = 0; k < 10; ++k) {
                 const Q mid = (lo + hi) / 2;
                 Q gm;
                 measure(advance(e, st[i], a, mid), py, px, gm, n);
                 ((gm < 0) == up ? lo : hi) = mid;
             }
-            const Q s = (lo + hi) / 2;
-            foot_at(advance(e, st[i], a, s), s);
+            Q s = (lo + hi) / 2;
+            for (int k = 0; k < 12; ++k) {
+                const State c = state_at(s);
+                Q gs, ns;
+                measure(c, py, px, gs, ns);
+                const Q dg = -1 + c.k * ns;
+                const Q next = s - gs / dg;
+                // Newton stays on this foot: within the scan's step of it.
+                if (!(fabsq(next - s) <= L / samples))
+                    break;
+                const bool done = fabsq(next - s) <= Q(1e-30) * (L + fabsq(s));
+                s = next;
+                if (done)
+                    break;
+            }
+            foot_at(state_at(s), s);
         }
     }
     if (g[samples] == 0)
         foot_at(st[samples], L);
     return out;
+}
+
+inline std::vector<Foot> law_feet(const foot::Element& e, Q py, Q px, int samples = 800)
+{
+    return law_feet(scan_of(e, samples), py, px);
 }
 
 }  // namespace law_oracle
