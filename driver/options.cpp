@@ -351,6 +351,7 @@ Options parse_options(int argc, const char* const* argv)
             o.decimal = DecimalMark::comma;
         } else if (name == "--excel") {
             o.excel = true;
+            o.style.mark = true;
             o.style.line_ends = LineEnds::crlf;
         } else if (name == "--no-header") {
             o.style.header = Header::left_out;

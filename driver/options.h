@@ -26,7 +26,7 @@
 
 #include "alignment/landxml.h"
 #include "files/subjects.h"
-#include "runs/rows.h"
+#include "runs/writer.h"
 
 #include <optional>
 #include <string>

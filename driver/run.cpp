@@ -96,7 +96,6 @@ int alignment_stations(const CommandLine& command, const Options& options, const
     o.output = file_name(command, options.output);
     o.svg = file_name(command, options.svg);
     o.style = options.style;
-    o.excel_mark = options.excel;
     if (const std::string wrong = read_layout(command, options, ColumnWords{}, o.reading); !wrong.empty())
         return refuse(io.err, wrong);
     o.jobs = options.jobs > 0 ? options.jobs : cores();
@@ -130,7 +129,6 @@ int points(const CommandLine& command, const Options& options, const Streams& io
     o.svg = file_name(command, options.svg);
     o.scale = options.scale;
     o.style = options.style;
-    o.excel_mark = options.excel;
     if (const std::string wrong = read_layout(command, options, ColumnWords{"station", "offset"}, o.reading); !wrong.empty())
         return refuse(io.err, wrong);
     if (options.every > 0) {
@@ -154,7 +152,6 @@ int elements(const CommandLine& command, const Options& options, const Streams& 
     o.stations_from = options.stations_from;
     o.output = file_name(command, options.output);
     o.style = options.style;
-    o.excel_mark = options.excel;
     return elements_run(o, io.out, io.err, context);
 }
 
@@ -175,7 +172,6 @@ int stations(const CommandLine& command, const Options& options, const Streams& 
     o.svg = file_name(command, options.svg);
     o.style = options.style;
     o.scale = options.scale;
-    o.excel_mark = options.excel ? ExcelMark::written : ExcelMark::left_out;
     if (const std::string wrong = read_layout(command, options, ColumnWords{}, o.reading); !wrong.empty())
         return refuse(io.err, wrong);
     o.jobs = options.jobs > 0 ? options.jobs : cores();

@@ -40,7 +40,7 @@
 #include "files/open.h"
 #include "files/output.h"
 #include "files/subjects.h"
-#include "runs/rows.h"
+#include "runs/writer.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -58,7 +58,6 @@ struct AlignmentRunOptions {
     FileName svg{nullptr};  // null: no picture
     Reading reading;
     RowStyle style;
-    bool excel_mark = false;  // a UTF-8 byte-order mark before the rows
     int jobs = 1;
     std::size_t read_block = 1 << 16;
     std::size_t chunk = 1 << 17;

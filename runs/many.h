@@ -39,6 +39,7 @@ struct ManyLines {
     FileName svg{nullptr};       // null: no picture
     std::vector<NamedInput> inputs;
     std::string header;  // written once the first read went well
+    std::string footer;  // written once the input was read to its end
     std::size_t read_block = 1 << 16;
     std::size_t chunk = 1 << 17;
     int jobs = 1;

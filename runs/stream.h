@@ -178,12 +178,13 @@ Done work_lines(const Work& w, const Reading& reading, BadRow bad_row, PointRow 
     return done;
 }
 
-// Reads, cuts, works and writes, the header once the first read has gone well.
-// read_error: the system's reason when a read failed. With jobs above 1 the
+// Reads, cuts, works and writes, the header once the first read has gone
+// well and the footer once the input is read to its end and every row
+// written. read_error: the system's reason when a read failed. With jobs above 1 the
 // work goes to as many threads as start (none: the calling thread does it);
 // the writer is always the calling thread. What a worker throws (bad_alloc)
 // is thrown here once every thread has been joined.
 Input stream(std::FILE* input, const StreamSizes& sizes, const Worker& work, Sink& sink,
-             const std::string& header, int& read_error);
+             const std::string& header, int& read_error, const std::string& footer = {});
 
 }  // namespace foot
