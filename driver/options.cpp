@@ -1,5 +1,6 @@
 #include "driver/options.h"
 
+#include "files/conventions.h"
 #include "files/number.h"
 
 #include <cfloat>
@@ -49,6 +50,8 @@ const char usage_text[] =
     "  --frame survey     x north, y east: offsets + on the left on the ground\n"
     "  --excel            a UTF-8 byte-order mark and CR LF line ends\n"
     "  --no-header        no header row\n"
+    "  --station-format F stations written plain (1063.248), km (1+063.248) or\n"
+    "                     ft100 (10+63.25); every form is read\n"
     "\n"
     "--alignment FILE places the points on the LandXML alignments of FILE instead\n"
     "(northing easting, the file's unit), the nearest foot of all:\n"
@@ -116,6 +119,7 @@ constexpr KnownOption option_table[] = {
     {"--decimal-comma", Takes::nothing, Scope::many_points},
     {"--excel", Takes::nothing, Scope::many_points},
     {"--no-header", Takes::nothing, Scope::many_points},
+    {"--station-format", Takes::value, Scope::many_points},
     {"--scale", Takes::value, Scope::clothoid_points},
     {"--start-station", Takes::value, Scope::clothoid_points},
     {"--frame", Takes::value, Scope::clothoid_points},
@@ -203,6 +207,24 @@ std::optional<double> read_finite(std::string_view text, bool largest = false)
     if (!v || !std::isfinite(*v) || (std::fabs(*v) == DBL_MAX && (!largest || overflows(text))))
         return std::nullopt;
     return v;
+}
+
+// A station in any of its forms (files/conventions.h), finite; when none,
+// why says why a "+" form isn't one (null for a plain number that isn't).
+std::optional<double> read_station_value(std::string_view text, const char*& why)
+{
+    why = nullptr;
+    if (text.find('+') == std::string_view::npos)
+        return read_finite(text);
+    const StationRead station = read_station(text);
+    why = station.why;
+    return station.value;
+}
+
+// " (why)", or nothing.
+std::string because(const char* why)
+{
+    return why != nullptr ? std::string(" (") + why + ")" : std::string();
 }
 
 // Whether the words from 1 on start a run that permutes its options: one
@@ -364,11 +386,21 @@ Options parse_options(int argc, const char* const* argv)
             else
                 o.scale = *v;
         } else if (name == "--start-station") {
-            const std::optional<double> v = read_finite(text);
+            const char* why = nullptr;
+            const std::optional<double> v = read_station_value(text, why);
             if (!v)
-                fail("--start-station needs a number, not " + std::string(text));
+                fail("--start-station needs a station, not " + std::string(text) + because(why));
             else
                 o.style.start_station = *v;
+        } else if (name == "--station-format") {
+            if (text == "plain")
+                o.style.station_form = StationForm::plain;
+            else if (text == "km")
+                o.style.station_form = StationForm::km;
+            else if (text == "ft100")
+                o.style.station_form = StationForm::ft100;
+            else
+                fail("--station-format needs plain, km or ft100, not " + std::string(text));
         } else if (name == "--frame") {
             if (text == "math")
                 o.style.frame = FrameKind::math;
@@ -405,9 +437,10 @@ Options parse_options(int argc, const char* const* argv)
                 start = comma + 1;
             }
         } else if (name == "--from" || name == "--to") {
-            const std::optional<double> v = read_finite(text);
+            const char* why = nullptr;
+            const std::optional<double> v = read_station_value(text, why);
             if (!v)
-                fail(std::string(name) + " needs a station, not " + std::string(text));
+                fail(std::string(name) + " needs a station, not " + std::string(text) + because(why));
             else
                 (name == "--from" ? o.from : o.to) = *v;
         } else if (name == "--stations-from") {
@@ -464,7 +497,7 @@ Options parse_options(int argc, const char* const* argv)
             if (given != "--elements" && given != "--name" && given != "-o" && given != "--output"
                 && given != "--exact" && given != "--delimiter" && given != "--decimal-comma"
                 && given != "--excel" && given != "--no-header" && given != "--help" && given != "-h"
-                && given != "--version" && given != "--stations-from")
+                && given != "--version" && given != "--stations-from" && given != "--station-format")
                 fail(given + " doesn't apply to --elements");
     }
     if (stations && !o.alignment.given() && (o.name.given() || o.max_offset_given))

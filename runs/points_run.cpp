@@ -242,10 +242,91 @@ Shot stake_shot(const Curve& c, std::string_view name, double written, const Set
     return shot;
 }
 
+// The lines of INPUT, read as subjects are, and a station in a "+" form
+// (files/conventions.h) read as its value, its text kept as written. The
+// reader of subjects knows plain numbers only: a field it finds no number
+// is tried as a station and the line read again with the station's digits
+// in its place (a placeholder when it is no station); the field was the
+// station when the line then reads its station from there.
+class StakeReader {
+public:
+    explicit StakeReader(const Reading& reading) : reading_(reading) {}
+
+    SubjectLine read(std::string_view line, std::string& scratch)
+    {
+        station_why_ = nullptr;
+        SubjectLine first = read_subject_line(line, reading_, scratch);
+        if (first.kind == LineKind::point && !first.y_text.empty() && first.y_text.front() == '+') {
+            // A number by the subjects' grammar, but no station.
+            station_why_ = read_station(first.y_text, reading_.decimal).why;
+            first.kind = LineKind::bad;
+            first.why = Why::not_a_number;
+            first.field = first.y_text;
+            return first;
+        }
+        const std::string_view f = first.field;
+        if (first.kind != LineKind::bad || first.why != Why::not_a_number || f.find('+') == std::string_view::npos
+            || f.data() < line.data() || f.data() + f.size() > line.data() + line.size())
+            return first;
+        const std::size_t at = static_cast<std::size_t>(f.data() - line.data());
+        const StationRead station = read_station(f, reading_.decimal);
+        copy_.assign(line.substr(0, at));
+        if (station.value) {
+            for (char c : f)
+                if (c != '+')
+                    copy_.push_back(c);
+        } else {
+            copy_.push_back('0');
+        }
+        const std::size_t put = copy_.size() - at;
+        copy_.append(line.substr(at + f.size()));
+        SubjectLine again = read_subject_line(copy_, reading_, scratch);
+        // The station's field is checked before the offset's: a line still
+        // bad had its station there.
+        const bool was_station = again.kind == LineKind::bad || again.y_text.data() == copy_.data() + at;
+        if (!was_station)
+            return first;
+        if (!station.value) {
+            station_why_ = station.why;
+            return first;
+        }
+        // Every view back into the line itself.
+        const auto back = [&](std::string_view v) {
+            if (v.data() < copy_.data() || v.data() > copy_.data() + copy_.size())
+                return v;
+            std::size_t from = static_cast<std::size_t>(v.data() - copy_.data());
+            if (from >= at + put)
+                from = from - put + f.size();
+            return line.substr(from, v.size());
+        };
+        again.name = back(again.name);
+        again.x_text = back(again.x_text);
+        again.field = back(again.field);
+        if (again.kind == LineKind::point) {
+            again.y_text = f;
+            again.y = *station.value;
+        }
+        return again;
+    }
+
+    std::string why(const SubjectLine& line) const
+    {
+        if (station_why_ != nullptr)
+            return std::string("\"").append(line.field).append("\" is not a station: ").append(station_why_);
+        return describe_bad_line(line);
+    }
+
+private:
+    const Reading& reading_;
+    std::string copy_;
+    const char* station_why_ = nullptr;  // the last line's station, when it is none
+};
+
 Done work_rows(const Shared& s, const Work& w)
 {
+    StakeReader reader(s.reading);
     return work_lines(
-        w, s.reading, [&s](std::string& out, long long line) { s.writer.bad_line(out, line); },
+        w, s.reading, reader, [&s](std::string& out, long long line) { s.writer.bad_line(out, line); },
         [&s](Done& done, const SubjectLine& p) {
             // The layout's first number is the station, its second the offset.
             const SetOut row = set_out(s.curve, p.y, p.x);

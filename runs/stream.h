@@ -137,11 +137,19 @@ struct StreamSizes {
 
 using Worker = std::function<Done(const Work&)>;
 
-// The lines of a piece of work, each read by reading: the header and the
-// lines to skip passed over, a bad line counted and handed to
-// bad_row(out, number), a point counted and handed to point_row(done, line).
-template <class BadRow, class PointRow>
-Done work_lines(const Work& w, const Reading& reading, BadRow bad_row, PointRow point_row)
+// How work_lines reads a line, and says why a bad one is bad: as a subject.
+struct SubjectReader {
+    const Reading& reading;
+    SubjectLine read(std::string_view line, std::string& scratch) { return read_subject_line(line, reading, scratch); }
+    std::string why(const SubjectLine& line) const { return describe_bad_line(line); }
+};
+
+// The lines of a piece of work, each read by reader (the header by
+// reading): the header and the lines to skip passed over, a bad line
+// counted and handed to bad_row(out, number), a point counted and handed to
+// point_row(done, line).
+template <class Reader, class BadRow, class PointRow>
+Done work_lines(const Work& w, const Reading& reading, Reader& reader, BadRow bad_row, PointRow point_row)
 {
     Done done;
     done.rows.reserve(w.text.size() * 3 + 64);
@@ -160,11 +168,11 @@ Done work_lines(const Work& w, const Reading& reading, BadRow bad_row, PointRow 
         }
         if (this_line == w.header_line && is_header(line, reading))
             continue;
-        const SubjectLine subject = read_subject_line(line, reading, scratch);
+        const SubjectLine subject = reader.read(line, scratch);
         if (subject.kind == LineKind::skip)
             continue;
         if (subject.kind == LineKind::bad) {
-            done.bad_line(this_line, subject.why, describe_bad_line(subject));
+            done.bad_line(this_line, subject.why, reader.why(subject));
             bad_row(done.rows, this_line);
             continue;
         }
@@ -176,6 +184,13 @@ Done work_lines(const Work& w, const Reading& reading, BadRow bad_row, PointRow 
         bad_row(done.rows, w.overlong_line);
     }
     return done;
+}
+
+template <class BadRow, class PointRow>
+Done work_lines(const Work& w, const Reading& reading, BadRow bad_row, PointRow point_row)
+{
+    SubjectReader reader{reading};
+    return work_lines(w, reading, reader, bad_row, point_row);
 }
 
 // Reads, cuts, works and writes, the header once the first read has gone

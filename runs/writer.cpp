@@ -66,7 +66,8 @@ Field integer(long long n)
 Field maybe(const std::optional<double>& v) { return v ? number(*v) : none(); }
 
 // The longest text of one number of any kind.
-constexpr std::size_t value_text_max = number_text_max;
+constexpr std::size_t value_text_max = form_text_max;
+static_assert(form_text_max >= number_text_max, "a station's room holds any number");
 // A row is put together in this room and appended in one piece when its
 // texts and numbers fit: numbers at their longest, more than a survey
 // line's texts besides.
@@ -149,8 +150,13 @@ std::size_t put_value(char* out, const RowStyle& style, const Field& f)
     switch (f.cell) {
     case Cell::integer:
         return static_cast<std::size_t>(std::to_chars(out, out + value_text_max, f.n).ptr - out);
-    case Cell::number:
     case Cell::station:
+        if (style.station_form != StationForm::plain)
+            return write_station(f.v, style.station_form,
+                                 style.numbers == Numbers::exact ? Decimals::exact : Decimals::three, style.decimal,
+                                 out);
+        return put_number(out, style, f.v);
+    case Cell::number:
     case Cell::offset:
     case Cell::direction:
         return put_number(out, style, f.v);

@@ -35,6 +35,7 @@
 //   none         an empty field; so is a number beyond the double range
 #pragma once
 
+#include "files/conventions.h"
 #include "files/subjects.h"
 #include "solver/place.h"
 
@@ -57,6 +58,7 @@ struct RowStyle {
     LineEnds line_ends = LineEnds::lf;
     Header header = Header::written;
     bool mark = false;  // --excel: a UTF-8 byte-order mark before everything
+    StationForm station_form = StationForm::plain;  // --station-format
     // What a clothoid's numbers mean, for the runs that place on one (not
     // how anything is written): the frame of its offsets, and the station
     // of its start.

@@ -1,0 +1,127 @@
+// The users' conventions end to end: stations in kilometres and metres or in
+// 100-unit stations, written by every run and read wherever a station is
+// read; each alone and with the others, and the malformed with their reasons.
+#include "tool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string road = EXAMPLES "/road.xml";
+const std::string worked = EXAMPLES "/worked.txt";
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;  // in.txt, when the run reads one
+    int status;
+    std::string out, err;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Conventions : public testing::TestWithParam<Case> {};
+
+TEST_P(Conventions, WriteExactlyTheseBytes)
+{
+    const Case& c = GetParam();
+    Scratch dir;
+    dir.write("in.txt", c.input);
+    const Outcome o = run_tool(dir, c.args);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, c.err);
+}
+
+const std::string subjects = "S1 1000.0 12000.0\nS3 5000 30000\nS9 1000 1500\n";
+
+// Stakes in every form of station; the malformed are bad lines.
+const std::string stakes = "A 1+063.5 -2.25\n"
+                           "B 10+63.50 1\n"
+                           "C 1063.5 0\n"
+                           "D 5+43.0.0 1\n"
+                           "E 1+000 5+1\n"
+                           "F +12 0\n"
+                           "G 5++430 1\n"
+                           "H 1+0635 2\n"
+                           "I \"1+200.000\" 2\n";
+const std::string stakes_err =
+    "clothoid-foot: 4 points, 5 bad lines\n"
+    "clothoid-foot: line 4: \"5+43.0.0\" is not a station: a second decimal point\n"
+    "clothoid-foot: line 5: \"5+1\" is not a number\n"
+    "clothoid-foot: line 6: \"+12\" is not a station: nothing before the +\n"
+    "clothoid-foot: line 7: \"5++430\" is not a station: a second +\n"
+    "clothoid-foot: line 8: \"1+0635\" is not a station: 3 digits after the + for kilometres and metres "
+    "(5+430.000), 2 for stations of 100 (54+30.00)\n";
+
+INSTANTIATE_TEST_SUITE_P(Stations, Conventions, testing::Values(
+    Case{"clothoid_km_from_a_km_start",
+         {"--stations", "--station-format", "km", "--start-station", "0+950", worked, "100", "in.txt"}, subjects, 0,
+         "name,y,x,station,offset,foot_y,foot_x,feet,status\n"
+         "S1,1000.0,12000.0,0+960.000,-0.017,1016.666,11999.917,1,answer\n"
+         "S3,5000,30000,0+978.148,3.631,1371.667,30143.816,1,answer\n"
+         "S9,1000,1500,,,,,0,behind\n",
+         ""},
+    Case{"alignment_ft100_all",
+         {"--stations", "--station-format", "ft100", "--all", "--alignment", road, "--name", "Main road",
+          "--name", "Siding", "in.txt"},
+         "K1,1251500.000,2683080.000\nK3 1251712.5 2683324\n", 0,
+         "name,y,x,station,offset,foot_y,foot_x,feet,status,alignment,element,nearest\n"
+         "K1,1251500.000,2683080.000,10+63.25,1.669,1251498.554,2683080.835,2,answer,Main road,1,1\n"
+         "K1,1251500.000,2683080.000,0+63.25,7.669,1251493.358,2683083.835,2,answer,Siding,1,0\n"
+         "K3,1251712.5,2683324,13+92.13,-2.488,1251713.681,2683321.811,1,answer,Main road,4,1\n",
+         ""},
+    Case{"stakes_read_in_every_form",
+         {"--points", "--station-format", "km", "--alignment", road, "--name", "Main road", "in.txt"}, stakes, 0,
+         "name,station,offset,y,x,direction,radius,status,element\n"
+         "A,1+063.5,-2.25,1251496.731,2683082.178,60.000,,point,1\n"
+         "B,10+63.50,1,1251499.546,2683080.553,60.000,,point,1\n"
+         "C,1063.5,0,1251498.680,2683081.053,60.000,,point,1\n"
+         "4,,,,,,,bad-line,\n"
+         "5,,,,,,,bad-line,\n"
+         "6,,,,,,,bad-line,\n"
+         "7,,,,,,,bad-line,\n"
+         "8,,,,,,,bad-line,\n"
+         "I,1+200.000,2,1251570.821,2683196.696,54.270,400.000,point,3\n",
+         stakes_err},
+    Case{"clothoid_km_exact",
+         {"--stations", "--exact", "--station-format", "km", "--start-station", "1+000", worked, "100", "in.txt"},
+         subjects, 0,
+         "name,y,x,station,offset,foot_y,foot_x,feet,status\n"
+         "S1,1000.0,12000.0,1+009.9999416677935,-0.016666553573294097,1016.6663452466694,11999.916668551536,1,"
+         "answer\n"
+         "S3,5000,30000,1+028.1482332264975,3.6311825296520817,1371.6665582968774,30143.815852635445,1,answer\n"
+         "S9,1000,1500,,,,,0,behind\n",
+         ""},
+    Case{"every_between_km_stations",
+         {"--points", "--station-format", "km", "--alignment", road, "--name", "Main road", "--every", "100",
+          "--from", "1+099.5", "--to", "1+200"},
+         "", 0,
+         "name,station,offset,y,x,direction,radius,status,element\n"
+         "1+099.500@0.000,1+099.500,0.000,1251516.680,2683112.230,60.000,,point,1\n"
+         "1+100.000@0.000,1+100.000,0.000,1251516.930,2683112.663,60.000,,point,1\n"
+         "TS 1+120.000@0.000,1+120.000,0.000,1251526.930,2683129.983,60.000,,point,2\n"
+         "SC 1+200.000@0.000,1+200.000,0.000,1251569.198,2683197.863,54.270,400.000,point,3\n",
+         ""},
+    Case{"elements_km_with_a_decimal_comma",
+         {"--elements", "--station-format", "km", "--delimiter", ";", "--decimal-comma", road, "--name", "Siding"},
+         "", 0,
+         "alignment;element;kind;station;length;radius_start;radius_end;start_y;start_x;end_y;end_x;misfit;gap;"
+         "written_station\n"
+         "Siding;1;line;0+000,000;120,000;;;1251461,734;2683029,060;1251521,734;2683132,983;0,000;;\n",
+         ""},
+    Case{"a_malformed_station_option",
+         {"--points", "--alignment", road, "--name", "Main road", "--every", "10", "--to", "1+1.0"}, "", 1, "",
+         "clothoid-foot: --to needs a station, not 1+1.0 (3 digits after the + for kilometres and metres "
+         "(5+430.000), 2 for stations of 100 (54+30.00))\n"},
+    Case{"an_unknown_form", {"--elements", "--station-format", "chainage", road}, "", 1, "",
+         "clothoid-foot: --station-format needs plain, km or ft100, not chainage\n"}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
