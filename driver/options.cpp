@@ -73,6 +73,8 @@ const char usage_text[] =
     "  --every D          rows at every multiple of D, the ends and joints, no INPUT\n"
     "  --offsets LIST     with --every: the offsets, e.g. -3.5,0,3.5 (default 0)\n"
     "  --from S, --to S   with --every: the range of stations\n"
+    "  --angle U          direction in deg (60.000), gon (66.667) or dms\n"
+    "                     (060-00-00.000)\n"
     "\n"
     "  --svg FILE         also draw the question (both runs): the curve to its right\n"
     "                     angle, its normals and evolute, each point with every foot\n"
@@ -129,6 +131,7 @@ constexpr KnownOption option_table[] = {
     {"--offsets", Takes::value, Scope::setting_out},
     {"--from", Takes::value, Scope::setting_out},
     {"--to", Takes::value, Scope::setting_out},
+    {"--angle", Takes::value, Scope::setting_out},
     {"--alignment", Takes::value, Scope::alignment},
     {"--name", Takes::value, Scope::alignment},
     {"--max-offset", Takes::value, Scope::alignment},
@@ -392,6 +395,15 @@ Options parse_options(int argc, const char* const* argv)
                 fail("--start-station needs a station, not " + std::string(text) + because(why));
             else
                 o.style.start_station = *v;
+        } else if (name == "--angle") {
+            if (text == "deg")
+                o.style.angle = AngleUnit::deg;
+            else if (text == "gon")
+                o.style.angle = AngleUnit::gon;
+            else if (text == "dms")
+                o.style.angle = AngleUnit::dms;
+            else
+                fail("--angle needs deg, gon or dms, not " + std::string(text));
         } else if (name == "--station-format") {
             if (text == "plain")
                 o.style.station_form = StationForm::plain;

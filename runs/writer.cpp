@@ -156,9 +156,13 @@ std::size_t put_value(char* out, const RowStyle& style, const Field& f)
                                  style.numbers == Numbers::exact ? Decimals::exact : Decimals::three, style.decimal,
                                  out);
         return put_number(out, style, f.v);
+    case Cell::direction:
+        if (style.angle != AngleUnit::deg)
+            return write_direction(f.v, style.angle, style.numbers == Numbers::exact ? Decimals::exact : Decimals::three,
+                                   style.decimal, out);
+        return put_number(out, style, f.v);
     case Cell::number:
     case Cell::offset:
-    case Cell::direction:
         return put_number(out, style, f.v);
     case Cell::none:
     case Cell::text:

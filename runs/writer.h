@@ -59,6 +59,7 @@ struct RowStyle {
     Header header = Header::written;
     bool mark = false;  // --excel: a UTF-8 byte-order mark before everything
     StationForm station_form = StationForm::plain;  // --station-format
+    AngleUnit angle = AngleUnit::deg;               // --angle
     // What a clothoid's numbers mean, for the runs that place on one (not
     // how anything is written): the frame of its offsets, and the station
     // of its start.

@@ -1,6 +1,7 @@
 // The users' conventions end to end: stations in kilometres and metres or in
 // 100-unit stations, written by every run and read wherever a station is
-// read; each alone and with the others, and the malformed with their reasons.
+// read; directions in gon or DMS; each alone and with the others, and the
+// malformed with their reasons.
 #include "tool.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,32 @@ INSTANTIATE_TEST_SUITE_P(Stations, Conventions, testing::Values(
          "(5+430.000), 2 for stations of 100 (54+30.00))\n"},
     Case{"an_unknown_form", {"--elements", "--station-format", "chainage", road}, "", 1, "",
          "clothoid-foot: --station-format needs plain, km or ft100, not chainage\n"}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Directions, Conventions, testing::Values(
+    Case{"dms_azimuths_on_km_stations",
+         {"--points", "--angle", "dms", "--station-format", "km", "--alignment", road, "--name", "Main road",
+          "--every", "100", "--from", "1+190", "--to", "1+400"},
+         "", 0,
+         "name,station,offset,y,x,direction,radius,status,element\n"
+         "1+190.000@0.000,1+190.000,0.000,1251563.456,2683189.676,055-36-47.853,457.143,point,2\n"
+         "SC 1+200.000@0.000,1+200.000,0.000,1251569.198,2683197.863,054-16-13.519,400.000,point,3\n"
+         "1+300.000@0.000,1+300.000,0.000,1251637.082,2683270.937,039-56-47.317,400.000,point,3\n"
+         "CS 1+350.000@0.000,1+350.000,0.000,1251677.318,2683300.565,032-47-04.217,400.000,point,4\n"
+         "1+400.000@0.000,1+400.000,0.000,1251720.628,2683325.519,027-51-38.336,1066.667,point,4\n",
+         ""},
+    Case{"gon_on_a_clothoid_in_the_survey_frame",
+         {"--points", "--angle", "gon", "--frame", "survey", worked, "100", "--every", "80"}, "", 0,
+         "name,station,offset,y,x,direction,radius,status,element\n"
+         "BEG 0.000@0.000,0.000,0.000,1000.000,2000.000,0.000,,point,\n"
+         "80.000@0.000,80.000,0.000,9471.121,81184.674,20.372,-125000.000,point,\n"
+         "160.000@0.000,160.000,0.000,61682.295,137700.488,81.487,-62500.000,point,\n"
+         "END 177.245@0.000,177.245,0.000,78679.411,140232.506,100.000,-56418.958,point,\n",
+         ""},
+    Case{"no_direction_to_write", {"--stations", "--angle", "gon", worked, "100", "in.txt"}, "", 1, "",
+         "clothoid-foot: --angle is an option of setting out (--points)\n"},
+    Case{"an_unknown_unit", {"--points", "--angle", "mil", worked, "100", "in.txt"}, "", 1, "",
+         "clothoid-foot: --angle needs deg, gon or dms, not mil\n"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The conventions' texts: stations in every form read and written, with
-// round trips at the forms' edges and malformed ones with their reasons.
+// round trips at the forms' edges and malformed ones with their reasons;
+// directions in degrees, gon and DMS, their roundings carried.
 #include "files/conventions.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,57 @@ TEST(Stations, ReadBackAsWritten)
             }
         }
     }
+}
+
+std::string direction_text(double degrees, AngleUnit unit, Decimals decimals = Decimals::three,
+                           DecimalMark mark = DecimalMark::point)
+{
+    char out[form_text_max];
+    return std::string(out, write_direction(degrees, unit, decimals, mark, out));
+}
+
+struct WrittenDirection {
+    double degrees;
+    const char *deg, *gon, *dms, *dms_exact;
+};
+
+void PrintTo(const WrittenDirection& c, std::ostream* os)
+{
+    *os << c.deg;
+}
+
+class WriteDirection : public testing::TestWithParam<WrittenDirection> {};
+
+TEST_P(WriteDirection, InEveryUnit)
+{
+    const WrittenDirection& c = GetParam();
+    EXPECT_EQ(direction_text(c.degrees, AngleUnit::deg), c.deg);
+    EXPECT_EQ(direction_text(c.degrees, AngleUnit::gon), c.gon);
+    EXPECT_EQ(direction_text(c.degrees, AngleUnit::dms), c.dms);
+    EXPECT_EQ(direction_text(c.degrees, AngleUnit::dms, Decimals::exact), c.dms_exact);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, WriteDirection, testing::Values(
+    WrittenDirection{0, "0.000", "0.000", "000-00-00.000", "000-00-00"},
+    WrittenDirection{90, "90.000", "100.000", "090-00-00.000", "090-00-00"},
+    WrittenDirection{90.5, "90.500", "100.556", "090-30-00.000", "090-30-00"},
+    // Just below the full circle, each as it rounds; exact seconds are those
+    // of the double degrees times 3600.
+    WrittenDirection{359.99999, "360.000", "400.000", "359-59-59.964", "359-59-59.96400000015274"},
+    WrittenDirection{359.9999999, "360.000", "400.000", "360-00-00.000", "359-59-59.99963999981992"},
+    // 59.9996 seconds round to the next minute, and a minute's 60 to the next degree.
+    WrittenDirection{10 + 59 / 60.0 + 59.9996 / 3600, "11.000", "12.222", "011-00-00.000", "010-59-59.99959999999555"},
+    WrittenDirection{10 + 30 / 60.0 + 59.9996 / 3600, "10.517", "11.685", "010-31-00.000", "010-30-59.99960000000283"},
+    WrittenDirection{10 + 30 / 60.0 + 59.9994 / 3600, "10.517", "11.685", "010-30-59.999",
+                     "010-30-59.999400000000605"}),
+    [](const testing::TestParamInfo<WrittenDirection>& info) { return "at_" + std::to_string(info.index); });
+
+TEST(WriteDirection, MarksAndExactGon)
+{
+    EXPECT_EQ(direction_text(90.5, AngleUnit::dms, Decimals::three, DecimalMark::comma), "090-30-00,000");
+    EXPECT_EQ(direction_text(90.5, AngleUnit::gon, Decimals::three, DecimalMark::comma), "100,556");
+    EXPECT_EQ(direction_text(90, AngleUnit::gon, Decimals::exact), "100");
+    EXPECT_EQ(direction_text(NAN, AngleUnit::dms), "");
 }
 
 }  // namespace
