@@ -52,6 +52,8 @@ const char usage_text[] =
     "  --no-header        no header row\n"
     "  --station-format F stations written plain (1063.248), km (1+063.248) or\n"
     "                     ft100 (10+63.25); every form is read\n"
+    "  --offset-sign S    offsets read and written + on the left (default) or the\n"
+    "                     right (after --frame)\n"
     "\n"
     "--alignment FILE places the points on the LandXML alignments of FILE instead\n"
     "(northing easting, the file's unit), the nearest foot of all:\n"
@@ -122,6 +124,7 @@ constexpr KnownOption option_table[] = {
     {"--excel", Takes::nothing, Scope::many_points},
     {"--no-header", Takes::nothing, Scope::many_points},
     {"--station-format", Takes::value, Scope::many_points},
+    {"--offset-sign", Takes::value, Scope::many_points},
     {"--scale", Takes::value, Scope::clothoid_points},
     {"--start-station", Takes::value, Scope::clothoid_points},
     {"--frame", Takes::value, Scope::clothoid_points},
@@ -404,6 +407,13 @@ Options parse_options(int argc, const char* const* argv)
                 o.style.angle = AngleUnit::dms;
             else
                 fail("--angle needs deg, gon or dms, not " + std::string(text));
+        } else if (name == "--offset-sign") {
+            if (text == "left")
+                o.style.positive = Side::left;
+            else if (text == "right")
+                o.style.positive = Side::right;
+            else
+                fail("--offset-sign needs left or right, not " + std::string(text));
         } else if (name == "--station-format") {
             if (text == "plain")
                 o.style.station_form = StationForm::plain;

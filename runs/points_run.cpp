@@ -220,6 +220,13 @@ StakeRecord stake_record(std::string_view name, std::string_view station_text, s
                        s.radius, s.status,   s.element};
 }
 
+// An offset as read, + on the side --offset-sign names, as the curves take
+// it: + on the left (of the frame, for a clothoid).
+double left_of(const RowStyle& style, double offset)
+{
+    return style.positive == Side::right ? -offset : offset;
+}
+
 struct Shared {
     Curve curve;
     Reading reading;
@@ -329,8 +336,9 @@ Done work_rows(const Shared& s, const Work& w)
         w, s.reading, reader, [&s](std::string& out, long long line) { s.writer.bad_line(out, line); },
         [&s](Done& done, const SubjectLine& p) {
             // The layout's first number is the station, its second the offset.
-            const SetOut row = set_out(s.curve, p.y, p.x);
-            s.writer.add(done.rows, stake_record(p.name, p.y_text, p.x_text, p.y, p.x, row));
+            const double offset = left_of(s.writer.style(), p.x);
+            const SetOut row = set_out(s.curve, p.y, offset);
+            s.writer.add(done.rows, stake_record(p.name, p.y_text, p.x_text, p.y, offset, row));
             if (s.picture && row.placed)
                 done.shots.push_back(stake_shot(s.curve, p.name, p.y, row));
         });
@@ -453,7 +461,8 @@ int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, 
         return refuse(err, "--every: no station of the range lies on the curve");
     std::string text = s.writer.start();
     for (const KeyStation& k : keys)
-        for (const double offset : every.offsets) {
+        for (const double given : every.offsets) {
+            const double offset = left_of(s.writer.style(), given);
             const std::string name = s.writer.stake_name(k.kind, k.written, offset);
             SetOut row;
             if (s.curve.alignment != nullptr) {

@@ -161,8 +161,9 @@ std::size_t put_value(char* out, const RowStyle& style, const Field& f)
             return write_direction(f.v, style.angle, style.numbers == Numbers::exact ? Decimals::exact : Decimals::three,
                                    style.decimal, out);
         return put_number(out, style, f.v);
-    case Cell::number:
     case Cell::offset:
+        return put_number(out, style, style.positive == Side::right ? -f.v : f.v);
+    case Cell::number:
         return put_number(out, style, f.v);
     case Cell::none:
     case Cell::text:

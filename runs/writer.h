@@ -49,6 +49,7 @@ enum class Numbers { three_decimals, exact };
 enum class Rows { one_per_point, one_per_foot };
 enum class LineEnds { lf, crlf };
 enum class Header { written, left_out };
+enum class Side { left, right };
 
 struct RowStyle {
     Numbers numbers = Numbers::three_decimals;
@@ -60,6 +61,7 @@ struct RowStyle {
     bool mark = false;  // --excel: a UTF-8 byte-order mark before everything
     StationForm station_form = StationForm::plain;  // --station-format
     AngleUnit angle = AngleUnit::deg;               // --angle
+    Side positive = Side::left;                     // --offset-sign: the side of + offsets
     // What a clothoid's numbers mean, for the runs that place on one (not
     // how anything is written): the frame of its offsets, and the station
     // of its start.

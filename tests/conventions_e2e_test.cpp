@@ -1,7 +1,7 @@
 // The users' conventions end to end: stations in kilometres and metres or in
 // 100-unit stations, written by every run and read wherever a station is
-// read; directions in gon or DMS; each alone and with the others, and the
-// malformed with their reasons.
+// read; directions in gon or DMS; offsets + on the right, with both frames;
+// each alone and with the others, and the malformed with their reasons.
 #include "tool.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +149,62 @@ INSTANTIATE_TEST_SUITE_P(Directions, Conventions, testing::Values(
          "clothoid-foot: --angle is an option of setting out (--points)\n"},
     Case{"an_unknown_unit", {"--points", "--angle", "mil", worked, "100", "in.txt"}, "", 1, "",
          "clothoid-foot: --angle needs deg, gon or dms, not mil\n"}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// The stations run's offset of S3, 3.631 on the left in the math frame, and
+// a stake set out there from what the run wrote: + on the right flips the
+// sign after the frame has.
+const std::string stake_of_s3 = "name,station,offset,y,x,direction,radius,status,element\n"
+                                "P,28.148,3.631,4999.808,29999.777,2.270,355265.028,point,\n";
+const std::string rows_of_s3 = "name,y,x,station,offset,foot_y,foot_x,feet,status\n"
+                               "S3,5000,30000,28.148,-3.631,1371.667,30143.816,1,answer\n";
+
+INSTANTIATE_TEST_SUITE_P(Offsets, Conventions, testing::Values(
+    Case{"right_in_the_math_frame", {"--stations", "--offset-sign", "right", worked, "100", "in.txt"},
+         "S3 5000 30000\n", 0, rows_of_s3, ""},
+    Case{"left_on_the_ground", {"--stations", "--frame", "survey", worked, "100", "in.txt"}, "S3 5000 30000\n", 0,
+         rows_of_s3, ""},
+    Case{"right_on_the_ground",
+         {"--stations", "--offset-sign=right", "--frame", "survey", worked, "100", "in.txt"}, "S3 5000 30000\n", 0,
+         "name,y,x,station,offset,foot_y,foot_x,feet,status\n"
+         "S3,5000,30000,28.148,3.631,1371.667,30143.816,1,answer\n",
+         ""},
+    Case{"set_out_right_in_the_math_frame", {"--points", "--offset-sign", "right", worked, "100", "in.txt"},
+         "P 28.148 -3.631\n", 0, "name,station,offset,y,x,direction,radius,status,element\n"
+         "P,28.148,-3.631,4999.808,29999.777,2.270,355265.028,point,\n", ""},
+    Case{"set_out_right_on_the_ground",
+         {"--points", "--offset-sign", "right", "--frame", "survey", worked, "100", "in.txt"}, "P 28.148 3.631\n", 0,
+         "name,station,offset,y,x,direction,radius,status,element\n"
+         "P,28.148,3.631,4999.808,29999.777,2.270,-355265.028,point,\n",
+         ""},
+    Case{"set_out_left", {"--points", worked, "100", "in.txt"}, "P 28.148 3.631\n", 0, stake_of_s3, ""},
+    // Every convention at once: the stake 3.5 on the right is the one the
+    // left's -3.5 gives.
+    Case{"every_convention_on_an_alignment",
+         {"--points", "--alignment", road, "--name", "Main road", "--every", "50", "--offsets", "-3.5,3.5",
+          "--offset-sign", "right", "--station-format", "km", "--angle", "dms", "--from", "1+100", "--to", "1+150"},
+         "", 0,
+         "name,station,offset,y,x,direction,radius,status,element\n"
+         "1+100.000@-3.500,1+100.000,-3.500,1251519.961,2683110.913,060-00-00.000,,point,1\n"
+         "1+100.000@3.500,1+100.000,3.500,1251513.899,2683114.413,060-00-00.000,,point,1\n"
+         "TS 1+120.000@-3.500,1+120.000,-3.500,1251529.961,2683128.233,060-00-00.002,,point,2\n"
+         "TS 1+120.000@3.500,1+120.000,3.500,1251523.899,2683131.733,060-00-00.002,,point,2\n"
+         "1+150.000@-3.500,1+150.000,-3.500,1251545.058,2683154.101,059-11-39.403,1066.667,point,2\n"
+         "1+150.000@3.500,1+150.000,3.500,1251539.045,2683157.685,059-11-39.403,1066.667,point,2\n",
+         ""},
+    Case{"every_convention_in_a_spreadsheet",
+         {"--stations", "--alignment", road, "--offset-sign", "right", "--station-format", "ft100", "--all",
+          "--excel", "--delimiter", ";", "--decimal-comma", "in.txt"},
+         "K1;1251500,000;2683080,000\n12 lost\n", 0,
+         "\xEF\xBB\xBFname;y;x;station;offset;foot_y;foot_x;feet;status;alignment;element;nearest\r\n"
+         "K1;1251500,000;2683080,000;10+63,25;-1,669;1251498,554;2683080,835;2;answer;Main road;1;1\r\n"
+         "K1;1251500,000;2683080,000;0+63,25;-7,669;1251493,358;2683083,835;2;answer;Siding;1;0\r\n"
+         "2;;;;;;;;bad-line;;;\r\n",
+         "clothoid-foot: 1 point, 1 bad line\nclothoid-foot: line 2: 1 field where the layout needs 2\n"},
+    Case{"no_offsets_to_write", {"--elements", "--offset-sign", "right", road}, "", 1, "",
+         "clothoid-foot: --offset-sign doesn't apply to --elements\n"},
+    Case{"an_unknown_side", {"--stations", "--offset-sign", "outside", worked, "100", "in.txt"}, "", 1, "",
+         "clothoid-foot: --offset-sign needs left or right, not outside\n"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
