@@ -3,7 +3,7 @@
 #include "files/number.h"
 #include "files/pointfile.h"
 #include "files/subjects.h"
-#include "runs/rows.h"
+#include "runs/writer.h"
 #include "geometry/geometry.h"
 #include "solver/solver.h"
 #include "tests/questions.h"
@@ -145,12 +145,11 @@ BENCHMARK_CAPTURE(BM_subject_lines, named, read_subject_line, true);
 BENCHMARK_CAPTURE(BM_subject_lines, named_the_long_way, read_subject_line_the_long_way, true);
 BENCHMARK_CAPTURE(BM_subject_lines, y_x, read_subject_line, false);
 
-using RowWriter = void (*)(std::string&, const RowStyle&, std::string_view, std::string_view, std::string_view,
-                           const Placed&);
+enum class Way { writer, long_way };
 
 // A point's row as the stations run writes it, by default and with every
 // foot in the shortest form.
-void BM_point_rows(benchmark::State& state, RowWriter write, Numbers numbers, Rows rows)
+void BM_point_rows(benchmark::State& state, Way way, Numbers numbers, Rows rows)
 {
     RowStyle style;
     style.numbers = numbers;
@@ -159,21 +158,26 @@ void BM_point_rows(benchmark::State& state, RowWriter write, Numbers numbers, Ro
                         {PlacedFoot{137.52931, 100491.80612, 32774.24387, -12.2049},
                          PlacedFoot{301.00471, 99871.50049, 30006.99951, 8.03302}},
                         0, 0};
+    const RowWriter writer(style, Table::clothoid_feet);
+    const PointRecord record{"P1234", "100491.806", "32774.243", placed, 0, FrameKind::math};
     std::string out;
     for (auto _ : state) {
         out.clear();
-        for (int i = 0; i < 100; ++i)
-            write(out, style, "P1234", "100491.806", "32774.243", placed);
+        for (int i = 0; i < 100; ++i) {
+            if (way == Way::writer)
+                writer.add(out, record);
+            else
+                add_point_rows_the_long_way(out, style, record);
+        }
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * 100);
 }
-BENCHMARK_CAPTURE(BM_point_rows, three_decimals, add_point_rows, Numbers::three_decimals, Rows::one_per_point);
-BENCHMARK_CAPTURE(BM_point_rows, three_decimals_the_long_way, add_point_rows_the_long_way, Numbers::three_decimals,
+BENCHMARK_CAPTURE(BM_point_rows, three_decimals, Way::writer, Numbers::three_decimals, Rows::one_per_point);
+BENCHMARK_CAPTURE(BM_point_rows, three_decimals_the_long_way, Way::long_way, Numbers::three_decimals,
                   Rows::one_per_point);
-BENCHMARK_CAPTURE(BM_point_rows, exact_all, add_point_rows, Numbers::exact, Rows::one_per_foot);
-BENCHMARK_CAPTURE(BM_point_rows, exact_all_the_long_way, add_point_rows_the_long_way, Numbers::exact,
-                  Rows::one_per_foot);
+BENCHMARK_CAPTURE(BM_point_rows, exact_all, Way::writer, Numbers::exact, Rows::one_per_foot);
+BENCHMARK_CAPTURE(BM_point_rows, exact_all_the_long_way, Way::long_way, Numbers::exact, Rows::one_per_foot);
 
 void BM_read_points_worked_example(benchmark::State& state)
 {

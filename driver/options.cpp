@@ -1,5 +1,6 @@
 #include "driver/options.h"
 
+#include "files/conventions.h"
 #include "files/number.h"
 
 #include <cfloat>
@@ -50,6 +51,10 @@ const char usage_text[] =
     "  --frame survey     x north, y east: offsets + on the left on the ground\n"
     "  --excel            a UTF-8 byte-order mark and CR LF line ends\n"
     "  --no-header        no header row\n"
+    "  --station-format F stations written plain (1063.248), km (1+063.248) or\n"
+    "                     ft100 (10+63.25); every form is read\n"
+    "  --offset-sign S    offsets read and written + on the left (default) or the\n"
+    "                     right (after --frame)\n"
     "\n"
     "--alignment FILE places the points on the LandXML alignments of FILE instead\n"
     "(northing easting, the file's unit), the nearest foot of all:\n"
@@ -73,6 +78,8 @@ const char usage_text[] =
     "  --every D          rows at every multiple of D, the ends and joints, no INPUT\n"
     "  --offsets LIST     with --every: the offsets, e.g. -3.5,0,3.5 (default 0)\n"
     "  --from S, --to S   with --every: the range of stations\n"
+    "  --angle U          direction in deg (60.000), gon (66.667) or dms\n"
+    "                     (060-00-00.000)\n"
     "\n"
     "  --svg FILE         also draw the question (both runs): the curve to its right\n"
     "                     angle, its normals and evolute, each point with every foot\n"
@@ -122,6 +129,8 @@ constexpr KnownOption option_table[] = {
     {"--decimal-point", Takes::nothing, Scope::many_points},
     {"--excel", Takes::nothing, Scope::many_points},
     {"--no-header", Takes::nothing, Scope::many_points},
+    {"--station-format", Takes::value, Scope::many_points},
+    {"--offset-sign", Takes::value, Scope::many_points},
     {"--scale", Takes::value, Scope::clothoid_points},
     {"--start-station", Takes::value, Scope::clothoid_points},
     {"--frame", Takes::value, Scope::clothoid_points},
@@ -131,6 +140,7 @@ constexpr KnownOption option_table[] = {
     {"--offsets", Takes::value, Scope::setting_out},
     {"--from", Takes::value, Scope::setting_out},
     {"--to", Takes::value, Scope::setting_out},
+    {"--angle", Takes::value, Scope::setting_out},
     {"--alignment", Takes::value, Scope::alignment},
     {"--name", Takes::value, Scope::alignment},
     {"--max-offset", Takes::value, Scope::alignment},
@@ -224,6 +234,24 @@ std::optional<View> read_view(std::string_view text)
     return View{*from, *to};
 }
 
+// A station in any of its forms (files/conventions.h), finite; when none,
+// why says why a "+" form isn't one (null for a plain number that isn't).
+std::optional<double> read_station_value(std::string_view text, const char*& why)
+{
+    why = nullptr;
+    if (text.find('+') == std::string_view::npos)
+        return read_finite(text);
+    const StationRead station = read_station(text);
+    why = station.why;
+    return station.value;
+}
+
+// " (why)", or nothing.
+std::string because(const char* why)
+{
+    return why != nullptr ? std::string(" (") + why + ")" : std::string();
+}
+
 // Whether the words from 1 on start a run that permutes its options: one
 // of the leading options, read by the two-argument run's rule, starts it.
 bool starts_a_permuting_run(int argc, const char* const* argv)
@@ -248,7 +276,8 @@ bool starts_a_permuting_run(int argc, const char* const* argv)
 
 std::optional<double> read_view_station(std::string_view text)
 {
-    return read_finite(text);
+    const char* why = nullptr;
+    return read_station_value(text, why);
 }
 
 Options parse_options(int argc, const char* const* argv)
@@ -382,6 +411,7 @@ Options parse_options(int argc, const char* const* argv)
             o.point_forced = true;
         } else if (name == "--excel") {
             o.excel = true;
+            o.style.mark = true;
             o.style.line_ends = LineEnds::crlf;
         } else if (name == "--no-header") {
             o.style.header = Header::left_out;
@@ -395,11 +425,37 @@ Options parse_options(int argc, const char* const* argv)
                 o.scale = *v;
             o.picture.scale_given = true;
         } else if (name == "--start-station") {
-            const std::optional<double> v = read_finite(text);
+            const char* why = nullptr;
+            const std::optional<double> v = read_station_value(text, why);
             if (!v)
-                fail("--start-station needs a number, not " + std::string(text));
+                fail("--start-station needs a station, not " + std::string(text) + because(why));
             else
                 o.style.start_station = *v;
+        } else if (name == "--angle") {
+            if (text == "deg")
+                o.style.angle = AngleUnit::deg;
+            else if (text == "gon")
+                o.style.angle = AngleUnit::gon;
+            else if (text == "dms")
+                o.style.angle = AngleUnit::dms;
+            else
+                fail("--angle needs deg, gon or dms, not " + std::string(text));
+        } else if (name == "--offset-sign") {
+            if (text == "left")
+                o.style.positive = Side::left;
+            else if (text == "right")
+                o.style.positive = Side::right;
+            else
+                fail("--offset-sign needs left or right, not " + std::string(text));
+        } else if (name == "--station-format") {
+            if (text == "plain")
+                o.style.station_form = StationForm::plain;
+            else if (text == "km")
+                o.style.station_form = StationForm::km;
+            else if (text == "ft100")
+                o.style.station_form = StationForm::ft100;
+            else
+                fail("--station-format needs plain, km or ft100, not " + std::string(text));
         } else if (name == "--frame") {
             if (text == "math")
                 o.style.frame = FrameKind::math;
@@ -436,9 +492,10 @@ Options parse_options(int argc, const char* const* argv)
                 start = comma + 1;
             }
         } else if (name == "--from" || name == "--to") {
-            const std::optional<double> v = read_finite(text);
+            const char* why = nullptr;
+            const std::optional<double> v = read_station_value(text, why);
             if (!v)
-                fail(std::string(name) + " needs a station, not " + std::string(text));
+                fail(std::string(name) + " needs a station, not " + std::string(text) + because(why));
             else
                 (name == "--from" ? o.from : o.to) = *v;
         } else if (name == "--stations-from") {
@@ -499,7 +556,7 @@ Options parse_options(int argc, const char* const* argv)
             if (given != "--elements" && given != "--name" && given != "-o" && given != "--output"
                 && given != "--exact" && given != "--delimiter" && given != "--decimal-comma"
                 && given != "--excel" && given != "--no-header" && given != "--help" && given != "-h"
-                && given != "--version" && given != "--stations-from")
+                && given != "--version" && given != "--stations-from" && given != "--station-format")
                 fail(given + " doesn't apply to --elements");
     }
     if (stations && !o.alignment.given() && (o.name.given() || o.max_offset_given))

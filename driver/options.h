@@ -27,7 +27,7 @@
 #include "alignment/landxml.h"
 #include "files/subjects.h"
 #include "picture/svg.h"
-#include "runs/rows.h"
+#include "runs/writer.h"
 
 #include <optional>
 #include <string>

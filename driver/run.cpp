@@ -98,7 +98,6 @@ int alignment_stations(const CommandLine& command, const Options& options, const
     o.svg = file_name(command, options.svg);
     o.picture = options.picture;
     o.style = options.style;
-    o.excel_mark = options.excel;
     if (const std::string wrong = read_layout(command, options, ColumnWords{}, o.reading); !wrong.empty())
         return refuse(io.err, wrong);
     o.jobs = options.jobs > 0 ? options.jobs : cores();
@@ -133,7 +132,6 @@ int points(const CommandLine& command, const Options& options, const Streams& io
     o.picture = options.picture;
     o.scale = options.scale;
     o.style = options.style;
-    o.excel_mark = options.excel;
     if (const std::string wrong = read_layout(command, options, ColumnWords{"station", "offset"}, o.reading); !wrong.empty())
         return refuse(io.err, wrong);
     if (options.every > 0) {
@@ -157,7 +155,6 @@ int elements(const CommandLine& command, const Options& options, const Streams& 
     o.stations_from = options.stations_from;
     o.output = file_name(command, options.output);
     o.style = options.style;
-    o.excel_mark = options.excel;
     return elements_run(o, io.out, io.err, context);
 }
 
@@ -179,7 +176,6 @@ int stations(const CommandLine& command, const Options& options, const Streams& 
     o.picture = options.picture;
     o.style = options.style;
     o.scale = options.scale;
-    o.excel_mark = options.excel ? ExcelMark::written : ExcelMark::left_out;
     if (const std::string wrong = read_layout(command, options, ColumnWords{}, o.reading); !wrong.empty())
         return refuse(io.err, wrong);
     o.jobs = options.jobs > 0 ? options.jobs : cores();

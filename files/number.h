@@ -3,6 +3,7 @@
 //   read_number  decimal text -> double (point-file values and the parameter)
 //   write_e      double -> "%e" text: d.dddddde+ddd
 //   write_f53    double -> "%5.3f" text
+//   write_f52    double -> "%.2f" text
 //
 // Both writers round in two steps: to 16 significant digits first, then the
 // printed digits half away from zero. A negative zero prints without a minus;
@@ -38,6 +39,8 @@ std::size_t write_f53(double value, char* out);
 
 // write_f53 without its shortcut in integers: the reference for the tests.
 std::size_t write_f53_the_long_way(double value, char* out);
+// Two decimals ("%.2f") by the same two steps.
+std::size_t write_f52(double value, char* out);
 
 // The shortest decimal that reads back to the same double; 0 for -0.
 std::size_t write_shortest(double value, char* out);

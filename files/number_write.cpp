@@ -293,14 +293,17 @@ std::size_t write_shortest(double value, char* out)
     return static_cast<std::size_t>(std::to_chars(out, out + number_text_max, value).ptr - out);
 }
 
-std::size_t write_f53_the_long_way(double value, char* out)
+namespace {
+
+// "%.Nf" by the two steps, decimals from 1 to 3.
+std::size_t write_fixed(double value, int decimals, char* out)
 {
     if (!std::isfinite(value))
         return put_special(value, out);
     Digits16 r = round16(value);
     if (value == 0)
         r.point = 1;
-    round_at(r, r.point + 3);  // keep up to the third decimal
+    round_at(r, r.point + decimals);
     std::size_t n = 0;
     if (r.negative)
         out[n++] = '-';
@@ -312,11 +315,23 @@ std::size_t write_f53_the_long_way(double value, char* out)
     if (start > r.point)
         out[n++] = '0';
     out[n++] = '.';
-    for (int i = r.point + 1; i <= r.point + 3; ++i)
+    for (int i = r.point + 1; i <= r.point + decimals; ++i)
         out[n++] = digit_at(r, i);
+    return n;
+}
+
+}  // namespace
+
+std::size_t write_f53_the_long_way(double value, char* out)
+{
     // "%5.3f" pads to five places, but a finite value never needs it: one
     // digit before the point, the point and three decimals make five.
-    return n;
+    return write_fixed(value, 3, out);
+}
+
+std::size_t write_f52(double value, char* out)
+{
+    return write_fixed(value, 2, out);
 }
 
 }  // namespace foot

@@ -88,7 +88,7 @@ struct Shared {
     ElementIndex feet_index;  // their foot boxes (alignment/alignment_feet.h)
     Box extent;               // of every element's ends
     double reach;
-    RowStyle style;
+    RowWriter writer;
     bool picture = false;  // keep the points for a picture
 };
 
@@ -256,24 +256,6 @@ void place_point(const Shared& s, GroundPoint p, Scratch& scratch)
     gather(s, p, scratch, Asked::status);
 }
 
-void add_foot_fields(std::string& out, const Shared& s, const Found* found)
-{
-    const char d = s.style.delimiter;
-    if (found == nullptr) {
-        out.append(4, d);
-        return;
-    }
-    const AlignmentFoot& f = found->foot;
-    add_number(out, s.style, written_station(*s.tracks[found->track].alignment, f.station));
-    out.push_back(d);
-    add_number(out, s.style, f.offset);
-    out.push_back(d);
-    add_number(out, s.style, f.point.y);
-    out.push_back(d);
-    add_number(out, s.style, f.point.x);
-    out.push_back(d);
-}
-
 // A point's line as its rows give it back.
 struct PointLine {
     std::string_view name, y_text, x_text;
@@ -282,33 +264,24 @@ struct PointLine {
 
 void add_rows(std::string& out, const Shared& s, const PointLine& subject, const PointRows& rows)
 {
-    const char d = s.style.delimiter;
     // nearest: the row the plain run gives; it carries the point's status.
     const auto row = [&](const Found* found, std::optional<std::size_t> track, bool nearest) {
-        add_text(out, s.style, subject.name);
-        out.push_back(d);
-        out.append(subject.y_text);
-        out.push_back(d);
-        out.append(subject.x_text);
-        out.push_back(d);
-        add_foot_fields(out, s, found);
-        add_integer(out, static_cast<long long>(rows.feet.size()));
-        out.push_back(d);
-        out.append(nearest || found == nullptr ? rows.status
-                                               : found->foot.kind == FootKind::centre ? "centre" : "answer");
-        out.push_back(d);
-        if (track)
-            out.append(s.tracks[*track].name_text);
-        out.push_back(d);
-        if (found != nullptr)
-            add_integer(out, found->foot.number);
-        if (s.style.rows == Rows::one_per_foot) {
-            out.push_back(d);
-            out.push_back(nearest ? '1' : '0');
+        FootRecord r{subject.name, subject.y_text, subject.x_text, found != nullptr, 0, 0, 0, 0, 0,
+                     static_cast<long long>(rows.feet.size()),
+                     nearest || found == nullptr ? rows.status
+                                                 : found->foot.kind == FootKind::centre ? "centre" : "answer",
+                     track ? std::string_view(s.tracks[*track].name_text) : std::string_view(), nearest};
+        if (found != nullptr) {
+            const AlignmentFoot& f = found->foot;
+            r.station = written_station(*s.tracks[found->track].alignment, f.station);
+            r.offset = f.offset;
+            r.foot_y = f.point.y;
+            r.foot_x = f.point.x;
+            r.element = f.number;
         }
-        end_row(out, s.style);
+        s.writer.add(out, r);
     };
-    if (s.style.rows == Rows::one_per_foot && !rows.feet.empty()) {
+    if (s.writer.style().rows == Rows::one_per_foot && !rows.feet.empty()) {
         for (int i = 0; i < static_cast<int>(rows.feet.size()); ++i)
             row(&rows.feet[i], rows.feet[i].track, i == rows.nearest);
         return;
@@ -319,12 +292,6 @@ void add_rows(std::string& out, const Shared& s, const PointLine& subject, const
         return;
     }
     row(nullptr, rows.track, false);
-}
-
-// A bad line: empty station to feet before the status; alignment, element (and nearest) after it.
-void add_bad_line(std::string& out, const RowStyle& style, long long line)
-{
-    add_bad_row(out, style, line, 8, style.rows == Rows::one_per_foot ? 3 : 2);
 }
 
 // A point as the picture draws it: every foot, the nearest marked, and the
@@ -424,7 +391,7 @@ public:
         }
         for (const Waiting& line : lines_) {
             if (line.bad_line != 0) {
-                add_bad_line(done.rows, s_.style, line.bad_line);
+                s_.writer.bad_line(done.rows, line.bad_line);
                 continue;
             }
             const std::size_t i = line.point;
@@ -478,14 +445,6 @@ Done work_rows(const Shared& s, const Work& w)
     return done;
 }
 
-void add_alignment_header(std::string& out, const RowStyle& style)
-{
-    add_header_words(out, style,
-                     {"name", "y", "x", "station", "offset", "foot_y", "foot_x", "feet", "status", "alignment",
-                      "element"},
-                     style.rows == Rows::one_per_foot ? "nearest" : nullptr);
-}
-
 }  // namespace
 
 int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, std::FILE* err,
@@ -505,13 +464,12 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     if (const std::string why = read_alignments(o.alignment_file, o.names, o.stations_from, err, read); !why.empty())
         return refuse(err, why);
 
-    Shared shared{{}, ElementIndex(), ElementIndex(), Box{0, 0, 1, 1}, o.max_offset, o.style,
-                  o.svg.narrow != nullptr};
+    Shared shared{{}, ElementIndex(), ElementIndex(), Box{0, 0, 1, 1}, o.max_offset,
+                  RowWriter(o.style, Table::alignment_feet), o.svg.narrow != nullptr};
     std::vector<Box> boxes, feet_boxes;
     std::vector<std::size_t> places, feet_places;
     for (const Alignment& a : read.model.alignments) {
-        Track track{&a, {}, {}, {}, prepare_alignment(a, o.end_tolerance), boxes.size()};
-        add_text(track.name_text, o.style, a.name);
+        Track track{&a, shared.writer.text(a.name), {}, {}, prepare_alignment(a, o.end_tolerance), boxes.size()};
         if (!a.elements.empty()) {
             const Element& first = a.elements.front();
             const Element& last = a.elements.back();
@@ -548,9 +506,8 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
             many.reach.add(b.y_max, b.x_max);
         }
 
-    if (o.excel_mark)
-        many.header = "\xEF\xBB\xBF";
-    add_alignment_header(many.header, o.style);
+    many.header = shared.writer.start();
+    many.footer = shared.writer.end();
     many.read_block = o.read_block;
     many.chunk = o.chunk;
     many.jobs = o.jobs;

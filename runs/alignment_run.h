@@ -41,7 +41,7 @@
 #include "files/output.h"
 #include "files/subjects.h"
 #include "picture/svg.h"
-#include "runs/rows.h"
+#include "runs/writer.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -60,7 +60,6 @@ struct AlignmentRunOptions {
     PictureOptions picture;
     Reading reading;
     RowStyle style;
-    bool excel_mark = false;  // a UTF-8 byte-order mark before the rows
     int jobs = 1;
     std::size_t read_block = 1 << 16;
     std::size_t chunk = 1 << 17;

@@ -37,40 +37,14 @@ int elements_run(const ElementsRunOptions& o, std::FILE* out, std::FILE* err, co
     if (const std::string why = read_alignments(o.file, o.names, o.stations_from, err, read); !why.empty())
         return refuse(err, why);
 
-    const RowStyle& style = o.style;
-    const char d = style.delimiter;
-    std::string text = o.excel_mark ? "\xEF\xBB\xBF" : "";
-    add_header_words(text, style, {"alignment", "element", "kind", "station", "length", "radius_start",
-                                   "radius_end", "start_y", "start_x", "end_y", "end_x", "misfit", "gap",
-                                   "written_station"});
-    const auto maybe = [&](const std::optional<double>& v) {
-        text.push_back(d);
-        if (v)
-            add_number(text, style, *v);
-    };
+    const RowWriter writer(o.style, Table::elements);
+    std::string text = writer.start();
     for (const Alignment& a : read.model.alignments)
-        for (const ElementCheck& c : check_alignment(a)) {
-            add_text(text, style, a.name);
-            text.push_back(d);
-            add_integer(text, c.number);
-            text.push_back(d);
-            text.append(kind_word(c.kind));
-            for (const double v : {c.station, c.length}) {
-                text.push_back(d);
-                add_number(text, style, v);
-            }
-            maybe(c.radius_start);
-            maybe(c.radius_end);
-            for (const double v : {c.start.y, c.start.x, c.end.y, c.end.x}) {
-                text.push_back(d);
-                add_number(text, style, v);
-            }
-            maybe(c.misfit);
-            maybe(c.gap);
-            maybe(c.written_station);
-            end_row(text, style);
-        }
-
+        for (const ElementCheck& c : check_alignment(a))
+            writer.add(text, ElementRecord{a.name, c.number, kind_word(c.kind), c.station, c.length, c.radius_start,
+                                           c.radius_end, c.start.y, c.start.x, c.end.y, c.end.x, c.misfit, c.gap,
+                                           c.written_station});
+    text += writer.end();
     return write_whole(text, o.output, target, out, err, context);
 }
 

@@ -20,7 +20,7 @@
 #include "alignment/landxml.h"
 #include "files/open.h"
 #include "files/output.h"
-#include "runs/rows.h"
+#include "runs/writer.h"
 
 #include <cstdio>
 
@@ -32,7 +32,6 @@ struct ElementsRunOptions {
     StationsFrom stations_from = StationsFrom::elements;
     FileName output{nullptr};
     RowStyle style;
-    bool excel_mark = false;
 };
 
 int elements_run(const ElementsRunOptions& options, std::FILE* out, std::FILE* err, const RunContext& context = {});

@@ -277,7 +277,7 @@ int run_many(const ManyLines& m, const OutputTargets& targets, const Worker& wor
         const Input got = stream(
             input, sizes,
             [&work, &context](const Work& w) { return context.stopped() ? Done{} : work(w); }, sink, m.header,
-            read_error);
+            read_error, m.footer);
         close_input();
         progress.clear();
 

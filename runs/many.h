@@ -62,6 +62,7 @@ struct ManyLines {
     struct {
         double y = 0, x = 0, length = 0, scale = 0;
     } clothoid;
+    std::string footer;  // written once the input was read to its end
     std::size_t read_block = 1 << 16;
     std::size_t chunk = 1 << 17;
     int jobs = 1;

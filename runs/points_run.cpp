@@ -213,44 +213,25 @@ SetOut set_out(const Curve& c, double station, double offset)
     return c.alignment != nullptr ? on_alignment(c, station, offset) : on_clothoid(c, station, offset);
 }
 
-void add_set_out(std::string& out, const RowStyle& style, const SetOut& s)
+// The row of a stake: its name, station and offset (as read, or as values
+// when both texts are empty), and where it was set out.
+StakeRecord stake_record(std::string_view name, std::string_view station_text, std::string_view offset_text,
+                         double station, double offset, const SetOut& s)
 {
-    const char d = style.delimiter;
-    out.push_back(d);
-    if (s.placed) {
-        add_number(out, style, s.y);
-        out.push_back(d);
-        add_number(out, style, s.x);
-        out.push_back(d);
-        add_number(out, style, s.direction);
-        out.push_back(d);
-        if (s.radius)
-            add_number(out, style, *s.radius);
-    } else {
-        out.append(3, d);
-    }
-    out.push_back(d);
-    out.append(s.status);
-    out.push_back(d);
-    if (s.element != 0)
-        add_integer(out, s.element);
-    end_row(out, style);
+    return StakeRecord{name,   station_text, offset_text, station, offset, s.placed, s.y, s.x, s.direction,
+                       s.radius, s.status,   s.element};
 }
 
-void add_points_header(std::string& out, const RowStyle& style)
+// An offset as read, + on the side --offset-sign names, as the curves take
+// it: + on the left (of the frame, for a clothoid).
+double left_of(const RowStyle& style, double offset)
 {
-    add_header_words(out, style, {"name", "station", "offset", "y", "x", "direction", "radius", "status", "element"});
-}
-
-// A bad line: empty station to radius before the status; element after it.
-void add_bad_line(std::string& out, const RowStyle& style, long long line)
-{
-    add_bad_row(out, style, line, 7, 1);
+    return style.positive == Side::right ? -offset : offset;
 }
 
 struct Shared {
     Curve curve;
-    RowStyle style;
+    RowWriter writer;
     bool picture;  // keep the points for a picture
 };
 
@@ -269,20 +250,96 @@ Shot stake_shot(const Curve& c, std::string_view name, double written, const Set
     return shot;
 }
 
+// The lines of INPUT, read as subjects are, and a station in a "+" form
+// (files/conventions.h) read as its value, its text kept as written. The
+// reader of subjects knows plain numbers only: a field it finds no number
+// is tried as a station and the line read again with the station's digits
+// in its place (a placeholder when it is no station); the field was the
+// station when the line then reads its station from there.
+class StakeReader {
+public:
+    explicit StakeReader(const Reading& reading) : reading_(reading) {}
+
+    SubjectLine read(std::string_view line, std::string& scratch)
+    {
+        station_why_ = nullptr;
+        SubjectLine first = read_subject_line(line, reading_, scratch);
+        if (first.kind == LineKind::point && !first.y_text.empty() && first.y_text.front() == '+') {
+            // A number by the subjects' grammar, but no station.
+            station_why_ = read_station(first.y_text, reading_.decimal).why;
+            first.kind = LineKind::bad;
+            first.why = Why::not_a_number;
+            first.field = first.y_text;
+            return first;
+        }
+        const std::string_view f = first.field;
+        if (first.kind != LineKind::bad || first.why != Why::not_a_number || f.find('+') == std::string_view::npos
+            || f.data() < line.data() || f.data() + f.size() > line.data() + line.size())
+            return first;
+        const std::size_t at = static_cast<std::size_t>(f.data() - line.data());
+        const StationRead station = read_station(f, reading_.decimal);
+        copy_.assign(line.substr(0, at));
+        if (station.value) {
+            for (char c : f)
+                if (c != '+')
+                    copy_.push_back(c);
+        } else {
+            copy_.push_back('0');
+        }
+        const std::size_t put = copy_.size() - at;
+        copy_.append(line.substr(at + f.size()));
+        SubjectLine again = read_subject_line(copy_, reading_, scratch);
+        // The station's field is checked before the offset's: a line still
+        // bad had its station there.
+        const bool was_station = again.kind == LineKind::bad || again.y_text.data() == copy_.data() + at;
+        if (!was_station)
+            return first;
+        if (!station.value) {
+            station_why_ = station.why;
+            return first;
+        }
+        // Every view back into the line itself.
+        const auto back = [&](std::string_view v) {
+            if (v.data() < copy_.data() || v.data() > copy_.data() + copy_.size())
+                return v;
+            std::size_t from = static_cast<std::size_t>(v.data() - copy_.data());
+            if (from >= at + put)
+                from = from - put + f.size();
+            return line.substr(from, v.size());
+        };
+        again.name = back(again.name);
+        again.x_text = back(again.x_text);
+        again.field = back(again.field);
+        if (again.kind == LineKind::point) {
+            again.y_text = f;
+            again.y = *station.value;
+        }
+        return again;
+    }
+
+    std::string why(const SubjectLine& line) const
+    {
+        if (station_why_ != nullptr)
+            return std::string("\"").append(line.field).append("\" is not a station: ").append(station_why_);
+        return describe_bad_line(line);
+    }
+
+private:
+    const Reading& reading_;
+    std::string copy_;
+    const char* station_why_ = nullptr;  // the last line's station, when it is none
+};
+
 Done work_rows(const Shared& s, const Work& w)
 {
+    StakeReader reader(w.reading);
     return work_lines(
-        w, [&s](std::string& out, long long line) { add_bad_line(out, s.style, line); },
+        w, reader, [&s](std::string& out, long long line) { s.writer.bad_line(out, line); },
         [&s](Done& done, const SubjectLine& p) {
             // The layout's first number is the station, its second the offset.
-            std::string& out = done.rows;
-            add_text(out, s.style, p.name);
-            out.push_back(s.style.delimiter);
-            out.append(p.y_text);
-            out.push_back(s.style.delimiter);
-            out.append(p.x_text);
-            const SetOut row = set_out(s.curve, p.y, p.x);
-            add_set_out(out, s.style, row);
+            const double offset = left_of(s.writer.style(), p.x);
+            const SetOut row = set_out(s.curve, p.y, offset);
+            s.writer.add(done.rows, stake_record(p.name, p.y_text, p.x_text, p.y, offset, row));
             if (s.picture && row.placed)
                 done.shots.push_back(stake_shot(s.curve, p.name, p.y, row));
         });
@@ -373,17 +430,6 @@ double multiples(const Curve& c, const Every& every)
     return 2 * (std::floor(hi / every.step) - std::ceil(lo / every.step) + 1);
 }
 
-std::string key_name(const RowStyle& style, const KeyStation& k, double offset)
-{
-    RowStyle three = style;
-    three.numbers = Numbers::three_decimals;
-    std::string name = k.kind != nullptr ? std::string(k.kind) + " " : std::string();
-    add_number(name, three, k.written);
-    name.push_back('@');
-    add_number(name, three, offset);
-    return name;
-}
-
 int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, const OutputTargets& targets,
                 Picture* picture, std::FILE* out, std::FILE* err, const RunContext& context)
 {
@@ -403,15 +449,11 @@ int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, 
     const std::vector<KeyStation> keys = key_stations(s.curve, every);
     if (keys.empty())
         return refuse(err, "--every: no station of the range lies on the curve");
-    std::string text = o.excel_mark ? "\xEF\xBB\xBF" : "";
-    add_points_header(text, s.style);
+    std::string text = s.writer.start();
     for (const KeyStation& k : keys)
-        for (const double offset : every.offsets) {
-            add_text(text, s.style, key_name(s.style, k, offset));
-            text.push_back(s.style.delimiter);
-            add_number(text, s.style, k.written);
-            text.push_back(s.style.delimiter);
-            add_number(text, s.style, offset);
+        for (const double given : every.offsets) {
+            const double offset = left_of(s.writer.style(), given);
+            const std::string name = s.writer.stake_name(k.kind, k.written, offset);
             SetOut row;
             if (s.curve.alignment != nullptr) {
                 const Alignment& a = *s.curve.alignment;
@@ -424,13 +466,14 @@ int write_every(const Shared& s, const Every& every, const PointsRunOptions& o, 
                 // The same of a clothoid's start station plus Lr.
                 row = at_length(s.curve, std::clamp(k.internal - s.curve.start_station, 0.0, s.curve.lr), offset);
             }
-            add_set_out(text, s.style, row);
+            s.writer.add(text, stake_record(name, {}, {}, k.written, offset, row));
             if (picture != nullptr && row.placed) {
                 ++picture->points;
                 if (picture->shots.size() < drawn_limit)
-                    picture->shots.push_back(stake_shot(s.curve, key_name(s.style, k, offset), k.written, row));
+                    picture->shots.push_back(stake_shot(s.curve, name, k.written, row));
             }
         }
+    text += s.writer.end();
     return write_whole(text, o.output, targets.csv, out, err, context,
                        picture != nullptr ? OtherOutput{o.svg, &targets.svg, svg_text(*picture)} : OtherOutput{});
 }
@@ -452,7 +495,7 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     if (const std::string why = find_outputs(many, in, targets); !why.empty())
         return refuse(err, why);
 
-    Shared shared{Curve{}, o.style, o.svg.narrow != nullptr};
+    Shared shared{Curve{}, RowWriter(o.style, Table::stakes), o.svg.narrow != nullptr};
     Curve& c = shared.curve;
     LandXmlRead read;
     Clothoid clothoid_of_picture{};
@@ -491,7 +534,6 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
         c.start_station = o.style.start_station;
         c.first = c.start_station;
         c.last = c.start_station + c.lr;
-        shared.style.start_station = 0;  // stations are written as given
     }
 
     // The picture: the clothoid, or the alignment, and the stakes.
@@ -509,9 +551,8 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     const auto picture_of = [&]() { return shared.picture ? &picture : nullptr; };
     if (o.every)
         return write_every(shared, *o.every, o, targets, picture_of(), out, err, context);
-    if (o.excel_mark)
-        many.header = "\xEF\xBB\xBF";
-    add_points_header(many.header, o.style);
+    many.header = shared.writer.start();
+    many.footer = shared.writer.end();
     many.read_block = o.read_block;
     many.chunk = o.chunk;
     many.jobs = o.jobs;

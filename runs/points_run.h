@@ -50,7 +50,7 @@
 #include "files/output.h"
 #include "files/subjects.h"
 #include "picture/svg.h"
-#include "runs/rows.h"
+#include "runs/writer.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -83,7 +83,6 @@ struct PointsRunOptions {
     std::optional<Every> every;
     Reading reading;
     RowStyle style;  // frame and start_station for a clothoid
-    bool excel_mark = false;
     int jobs = 1;
     std::size_t read_block = 1 << 16;
     std::size_t chunk = 1 << 17;

@@ -22,17 +22,19 @@ namespace {
 
 struct Shared {
     Clothoid clothoid;
-    RowStyle style;
+    RowWriter writer;
     bool picture;  // keep the points for a picture
 };
 
 Done work_rows(const Shared& s, const Work& w)
 {
     return work_lines(
-        w, [&s](std::string& out, long long line) { add_bad_line_row(out, s.style, line); },
+        w, [&s](std::string& out, long long line) { s.writer.bad_line(out, line); },
         [&s](Done& done, const SubjectLine& subject) {
             const Placed placed = place(s.clothoid, subject.x, subject.y);
-            add_point_rows(done.rows, s.style, subject.name, subject.y_text, subject.x_text, placed);
+            const RowStyle& style = s.writer.style();
+            s.writer.add(done.rows, PointRecord{subject.name, subject.y_text, subject.x_text, placed,
+                                                style.start_station, style.frame});
             if (s.picture)
                 done.shots.push_back(Shot{std::string(subject.name), subject.x, subject.y, placed});
         });
@@ -66,7 +68,8 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
         std::fflush(err);
     }
     posed.q.scale = o.scale;
-    const Shared shared{make_clothoid(posed.q), o.style, o.svg.narrow != nullptr};
+    const Shared shared{make_clothoid(posed.q), RowWriter(o.style, Table::clothoid_feet),
+                        o.svg.narrow != nullptr};
     Picture picture{shared.clothoid, points.hpx, points.hpy, {}, 0, o.style.frame};
     picture.start_station = o.style.start_station;
     picture.asked = o.picture;
@@ -77,9 +80,8 @@ int stations_run(const StationsOptions& o, std::FILE* in, std::FILE* out, std::F
     many.reach = Extent{q.bpy - 2 * length, q.bpx - 2 * length, q.bpy + 2 * length, q.bpx + 2 * length, false};
     many.clothoid = {q.bpy, q.bpx, length, q.scale};
 
-    if (o.style.line_ends == LineEnds::crlf && o.excel_mark == ExcelMark::written)
-        many.header = "\xEF\xBB\xBF";  // a spreadsheet then reads the names as UTF-8
-    add_header(many.header, o.style);
+    many.header = shared.writer.start();
+    many.footer = shared.writer.end();
     many.read_block = o.read_block;
     many.chunk = o.chunk;
     many.jobs = o.jobs;

@@ -15,8 +15,7 @@
 
 #include "files/open.h"
 #include "files/output.h"
-#include "files/output.h"
-#include "runs/rows.h"
+#include "runs/writer.h"
 #include "files/subjects.h"
 #include "picture/svg.h"
 
@@ -24,9 +23,6 @@
 #include <cstdio>
 
 namespace foot {
-
-// --excel: a UTF-8 byte-order mark before the rows (with CR LF line ends).
-enum class ExcelMark { left_out, written };
 
 struct StationsOptions {
     FileName point_file;
@@ -38,7 +34,6 @@ struct StationsOptions {
     Reading reading;
     RowStyle style;
     double scale = 1000;  // file units per unit of A
-    ExcelMark excel_mark = ExcelMark::left_out;
     int jobs = 1;
     // The sizes the input is read and worked in; tests make them tiny.
     std::size_t read_block = 1 << 16;

@@ -256,7 +256,7 @@ private:
 // well. unreadable: the very first read failed (a directory, say), and
 // nothing was written; failed: a later one.
 Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Sink& sink,
-             const std::string& header, int& read_error)
+             const std::string& header, int& read_error, const std::string& footer)
 {
     read_error = 0;
     const auto stopped = [&o]() { return o.stop != nullptr && o.stop->requested(); };
@@ -309,6 +309,13 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
         }
     };
 
+    // How the stream ended; the footer after the last row of a whole input.
+    const auto ending = [&]() {
+        if (!read_failed && !sink.failed)
+            sink.put(footer);
+        return !read_failed ? Input::read : unreadable ? Input::unreadable : Input::failed;
+    };
+
     // The calling thread alone: read, work, write.
     const auto alone = [&]() {
         for (;;) {
@@ -323,7 +330,7 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
             if (sink.failed)
                 break;
         }
-        return !read_failed ? Input::read : unreadable ? Input::unreadable : Input::failed;
+        return ending();
     };
     if (o.jobs <= 1)
         return alone();
@@ -451,7 +458,7 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
     }
     while (written < sent && !sink.failed)
         write_done(true);
-    return !read_failed ? Input::read : unreadable ? Input::unreadable : Input::failed;
+    return ending();
 }
 
 }  // namespace foot

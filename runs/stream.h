@@ -173,11 +173,19 @@ struct StreamSizes {
 
 using Worker = std::function<Done(const Work&)>;
 
-// The lines of a piece of work, each read by the file's reading: the header
-// and the lines to skip passed over, a bad line counted and handed to
-// bad_row(out, number), a point counted and handed to point_row(done, line).
-template <class BadRow, class PointRow>
-Done work_lines(const Work& w, BadRow bad_row, PointRow point_row)
+// How work_lines reads a line, and says why a bad one is bad: as a subject.
+struct SubjectReader {
+    const Reading& reading;
+    SubjectLine read(std::string_view line, std::string& scratch) { return read_subject_line(line, reading, scratch); }
+    std::string why(const SubjectLine& line) const { return describe_bad_line(line); }
+};
+
+// The lines of a piece of work, each read by reader (a SubjectReader of the
+// file's reading, say): the header and the lines to skip passed over, a bad
+// line counted and handed to bad_row(out, number), a point counted and
+// handed to point_row(done, line).
+template <class Reader, class BadRow, class PointRow>
+Done work_lines(const Work& w, Reader& reader, BadRow bad_row, PointRow point_row)
 {
     const Reading& reading = w.reading;
     // A number read with a decimal comma by the ';' rule is handed on with
@@ -209,11 +217,11 @@ Done work_lines(const Work& w, BadRow bad_row, PointRow point_row)
         }
         if (this_line == w.header_line)
             continue;
-        const SubjectLine subject = read_subject_line(line, reading, scratch);
+        const SubjectLine subject = reader.read(line, scratch);
         if (subject.kind == LineKind::skip)
             continue;
         if (subject.kind == LineKind::bad) {
-            done.bad_line(this_line, subject.why, describe_bad_line(subject));
+            done.bad_line(this_line, subject.why, reader.why(subject));
             bad_row(done.rows, this_line);
             continue;
         }
@@ -235,14 +243,23 @@ Done work_lines(const Work& w, BadRow bad_row, PointRow point_row)
     return done;
 }
 
-// Reads, cuts, works and writes, the header once the first read has gone well.
-// No line is worked before the file's reading is decided: lines before the
-// first that decides it wait for it (lines_to_decide at most).
+// The same, each line read as a subject by the file's reading.
+template <class BadRow, class PointRow>
+Done work_lines(const Work& w, BadRow bad_row, PointRow point_row)
+{
+    SubjectReader reader{w.reading};
+    return work_lines(w, reader, bad_row, point_row);
+}
+
+// Reads, cuts, works and writes, the header once the first read has gone
+// well and the footer once the input is read to its end and every row
+// written. No line is worked before the file's reading is decided: lines
+// before the first that decides it wait for it (lines_to_decide at most).
 // read_error: the system's reason when a read failed. With jobs above 1 the
 // work goes to as many threads as start (none: the calling thread does it);
 // the writer is always the calling thread. What a worker throws (bad_alloc)
 // is thrown here once every thread has been joined.
 Input stream(std::FILE* input, const StreamSizes& sizes, const Worker& work, Sink& sink,
-             const std::string& header, int& read_error);
+             const std::string& header, int& read_error, const std::string& footer = {});
 
 }  // namespace foot

@@ -73,7 +73,7 @@ Streamed run_stream(const std::string& input, int jobs, const ThreadStart& start
     sizes.short_of_threads = [&r](int started) { r.told.push_back(started); };
     Sink sink(out);
     int read_error = 0;
-    r.got = stream(in, sizes, work, sink, "header\n", read_error);
+    r.got = stream(in, sizes, work, sink, "header\n", read_error, "footer\n");
     std::fflush(out);
     std::rewind(out);
     char block[4096];
@@ -92,6 +92,7 @@ TEST(Stream, FewerThreadsThanAskedGiveTheSameBytes)
     const Streamed one = run_stream(input, 1, nullptr, echo());
     ASSERT_EQ(one.got, Input::read);
     ASSERT_NE(one.bytes.find("header\n1:line 1\n"), std::string::npos);
+    ASSERT_EQ(one.bytes.substr(one.bytes.size() - 20), "200:line 200\nfooter\n");
     for (const int allowed : {0, 1, 3, 6}) {
         const Streamed r = run_stream(input, 6, running_out(allowed), echo());
         EXPECT_EQ(r.got, Input::read) << allowed;

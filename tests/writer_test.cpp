@@ -1,6 +1,7 @@
-// The stations run's rows: the row put together at once against the row
-// written a piece at a time, over every style, and pinned bytes.
-#include "runs/rows.h"
+// The row writer: a point's row put together at once against the row
+// written a piece at a time, over every style; pinned bytes of every table,
+// its header and its bad lines.
+#include "runs/writer.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +99,9 @@ TEST(PointRows, PutTogetherAsThePiecesWriteThem)
             const std::string& x = t[next_random(state) % t.size()];
             const Placed placed = some_placed(state);
             std::string fast = "before\n", slow = fast;
-            add_point_rows(fast, style, name, y, x, placed);
-            add_point_rows_the_long_way(slow, style, name, y, x, placed);
+            const PointRecord record{name, y, x, placed, style.start_station, style.frame};
+            RowWriter(style, Table::clothoid_feet).add(fast, record);
+            add_point_rows_the_long_way(slow, style, record);
             ASSERT_EQ(fast, slow) << "name " << name.size() << " bytes, y " << y.size() << ", x " << x.size();
         }
     }
@@ -123,7 +125,8 @@ TEST_P(PointRow, Pinned)
 {
     const PinnedRow& c = GetParam();
     std::string out;
-    add_point_rows(out, c.style, "P1", "5000", "30000.5", c.placed);
+    RowWriter(c.style, Table::clothoid_feet)
+        .add(out, PointRecord{"P1", "5000", "30000.5", c.placed, c.style.start_station, c.style.frame});
     EXPECT_EQ(out, c.row);
 }
 
@@ -150,5 +153,111 @@ INSTANTIATE_TEST_SUITE_P(Styles, PointRow, testing::Values(
                                 FrameKind::math),
               no_foot, "P1,5000,30000.5,,,,,0,behind,0\n"}),
     [](const testing::TestParamInfo<PinnedRow>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// What a stream of each table begins with and how it says a bad line, in
+// the styles that change them.
+struct Framing {
+    const char* name;
+    Table table;
+    RowStyle style;
+    std::string start, bad_line;
+};
+
+void PrintTo(const Framing& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+RowStyle every_foot()
+{
+    RowStyle s;
+    s.rows = Rows::one_per_foot;
+    return s;
+}
+
+RowStyle excel_semicolons_no_header()
+{
+    RowStyle s;
+    s.delimiter = ';';
+    s.mark = true;
+    s.line_ends = LineEnds::crlf;
+    s.header = Header::left_out;
+    return s;
+}
+
+class Framings : public testing::TestWithParam<Framing> {};
+
+TEST_P(Framings, StartAndBadLine)
+{
+    const Framing& c = GetParam();
+    const RowWriter writer(c.style, c.table);
+    EXPECT_EQ(writer.start(), c.start);
+    EXPECT_EQ(writer.end(), "");
+    if (c.table != Table::elements) {
+        std::string out;
+        writer.bad_line(out, 12);
+        EXPECT_EQ(out, c.bad_line);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, Framings, testing::Values(
+    Framing{"clothoid", Table::clothoid_feet, RowStyle{}, "name,y,x,station,offset,foot_y,foot_x,feet,status\n",
+            "12,,,,,,,,bad-line\n"},
+    Framing{"clothoid_all", Table::clothoid_feet, every_foot(),
+            "name,y,x,station,offset,foot_y,foot_x,feet,status,reached\n", "12,,,,,,,,bad-line,\n"},
+    Framing{"alignment", Table::alignment_feet, RowStyle{},
+            "name,y,x,station,offset,foot_y,foot_x,feet,status,alignment,element\n", "12,,,,,,,,bad-line,,\n"},
+    Framing{"alignment_all", Table::alignment_feet, every_foot(),
+            "name,y,x,station,offset,foot_y,foot_x,feet,status,alignment,element,nearest\n",
+            "12,,,,,,,,bad-line,,,\n"},
+    Framing{"stakes", Table::stakes, RowStyle{}, "name,station,offset,y,x,direction,radius,status,element\n",
+            "12,,,,,,,bad-line,\n"},
+    Framing{"stakes_excel", Table::stakes, excel_semicolons_no_header(), "\xEF\xBB\xBF", "12;;;;;;;bad-line;\r\n"},
+    Framing{"elements", Table::elements, RowStyle{},
+            "alignment,element,kind,station,length,radius_start,radius_end,start_y,start_x,end_y,end_x,misfit,gap,"
+            "written_station\n",
+            ""}),
+    [](const testing::TestParamInfo<Framing>& info) { return info.param.name; });
+
+// The other records' rows, with and without their optional values, with
+// texts that need quoting and numbers at the edges of the double range.
+TEST(Records, RowsOfFeetStakesAndElements)
+{
+    const RowWriter plain(RowStyle{}, Table::alignment_feet);
+    std::string out;
+    plain.add(out, FootRecord{"K 1", "1251500.0", "2683080", true, 1063.2475, -0.0004, 1251498.5535, 2683080.8355, 2,
+                              2, "answer", "Main road", true});
+    plain.add(out, FootRecord{"a,b", "1", "2", false, 0, 0, 0, 0, 0, 0, "far", "", false});
+    EXPECT_EQ(out, "K 1,1251500.0,2683080,1063.248,0.000,1251498.554,2683080.836,2,answer,Main road,2\n"
+                   "\"a,b\",1,2,,,,,0,far,,\n");
+
+    const RowWriter stakes(RowStyle{}, Table::stakes);
+    out.clear();
+    StakeRecord read{"P", "1+063.25", "-2.50", 0, 0, true, 1.0005, -2, 359.9999, 400, "point", 3};
+    stakes.add(out, read);
+    StakeRecord made{"END", {}, {}, 1530, -3.5, true, 1, 2, 0, std::nullopt, "point", 0};
+    stakes.add(out, made);
+    stakes.add(out, StakeRecord{"E", "999", "1", 0, 0, false, 0, 0, 0, std::nullopt, "before-start", 0});
+    EXPECT_EQ(out, "P,1+063.25,-2.50,1.001,-2.000,360.000,400.000,point,3\n"
+                   "END,1530.000,-3.500,1.000,2.000,0.000,,point,\n"
+                   "E,999,1,,,,,before-start,\n");
+
+    RowStyle exact;
+    exact.numbers = Numbers::exact;
+    exact.delimiter = '\t';
+    out.clear();
+    RowWriter(exact, Table::elements)
+        .add(out, ElementRecord{"\xE7\x82\xB9", 1, "arc", 1200, 150, 400, -400, 1e300, -1e-300, HUGE_VAL, 0.5,
+                                std::nullopt, 0.25, 1200.0004});
+    EXPECT_EQ(out, "\xE7\x82\xB9\t1\tarc\t1200\t150\t400\t-400\t1e+300\t-1e-300\t\t0.5\t\t0.25\t1200.0004\n");
+
+    EXPECT_EQ(plain.stake_name("SC", 1200.0005, -3.5), "SC 1200.001@-3.500");
+    EXPECT_EQ(plain.stake_name(nullptr, 20, 0), "20.000@0.000");
+    EXPECT_EQ(plain.text("a\"b"), "\"a\"\"b\"");
+}
 
 }  // namespace

@@ -1,0 +1,155 @@
+// The rows of every run, and the one writer of them. A run hands the writer
+// a typed record for each row it has to say; the writer owns how the rows
+// are written: the header, the delimiter and the decimal mark, the three
+// decimals or --exact, quoting, bad-line rows, --no-header, --excel's mark,
+// and the users' conventions of stations, offsets and directions. The
+// output begins with start() and ends with end(). This is the CSV writer;
+// another format would be another writer of the same records.
+//
+//   record         run                        columns
+//   -------------  -------------------------  --------------------------------
+//   PointRecord    --stations on a clothoid   name,y,x,station,offset,foot_y,
+//                                             foot_x,feet,status[,reached]
+//   FootRecord     --stations --alignment     name,y,x,station,offset,foot_y,
+//                                             foot_x,feet,status,alignment,
+//                                             element[,nearest]
+//   StakeRecord    --points                   name,station,offset,y,x,
+//                                             direction,radius,status,element
+//   ElementRecord  --elements                 alignment,element,kind,station,
+//                                             length,radius_start,radius_end,
+//                                             start_y,start_x,end_y,end_x,
+//                                             misfit,gap,written_station
+//
+//   a value      is written
+//   -----------  ---------------------------------------------------------------
+//   text         as given, RFC 4180 quoted when it needs it, as UTF-8 (text that
+//                isn't UTF-8 is read as Shift_JIS)
+//   as read      as the input wrote it (y, x; a stake's station and offset)
+//   number       three decimals by the result file's two-step rounding (one
+//                that rounds to zero is 0.000, never -0.000); --exact: the
+//                shortest decimal that reads back to the same double (-0 as
+//                0); a decimal comma stands for the point with --decimal-comma
+//   station      a number in --station-format
+//   offset       a number, + on the side --offset-sign names
+//   direction    a number of degrees, gon or DMS (--angle)
+//   none         an empty field; so is a number beyond the double range
+#pragma once
+
+#include "files/conventions.h"
+#include "files/subjects.h"
+#include "solver/place.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace foot {
+
+enum class Numbers { three_decimals, exact };
+enum class Rows { one_per_point, one_per_foot };
+enum class LineEnds { lf, crlf };
+enum class Header { written, left_out };
+enum class Side { left, right };
+
+struct RowStyle {
+    Numbers numbers = Numbers::three_decimals;
+    Rows rows = Rows::one_per_point;
+    char delimiter = ',';
+    DecimalMark decimal = DecimalMark::point;
+    LineEnds line_ends = LineEnds::lf;
+    Header header = Header::written;
+    bool mark = false;  // --excel: a UTF-8 byte-order mark before everything
+    StationForm station_form = StationForm::plain;  // --station-format
+    AngleUnit angle = AngleUnit::deg;               // --angle
+    Side positive = Side::left;                     // --offset-sign: the side of + offsets
+    // What a clothoid's numbers mean, for the runs that place on one (not
+    // how anything is written): the frame of its offsets, and the station
+    // of its start.
+    FrameKind frame = FrameKind::math;
+    double start_station = 0;
+};
+
+// A subject point placed on a clothoid: one row, or one per foot. Stations
+// are the feet's arc lengths plus start_station; offsets are + on the left
+// of travel in the frame (survey: on the ground).
+struct PointRecord {
+    std::string_view name, y, x;  // y and x as the input wrote them
+    const Placed& placed;
+    double start_station;
+    FrameKind frame;
+};
+
+// One row of a point placed on alignments: a foot, or none.
+struct FootRecord {
+    std::string_view name, y, x;  // y and x as the input wrote them
+    bool has_foot;
+    double station, offset, foot_y, foot_x;  // the station as written, the offset + on the left on the ground
+    int element;
+    long long feet;
+    std::string_view status;
+    std::string_view alignment;  // as text() writes it; empty: none
+    bool nearest;                // --all: the row the plain run gives
+};
+
+// A stake set out: its station and offset as read (station_text and
+// offset_text), or as values when the run made them (--every).
+struct StakeRecord {
+    std::string_view name;
+    std::string_view station_text, offset_text;  // as read; empty: the values below
+    double station = 0, offset = 0;              // offset + on the left
+    bool placed = false;                         // y .. radius hold values
+    double y = 0, x = 0, direction = 0;          // direction in degrees, [0, 360)
+    std::optional<double> radius;
+    std::string_view status;
+    int element = 0;  // 0: none
+};
+
+struct ElementRecord {
+    std::string_view alignment;
+    int number;
+    std::string_view kind;
+    double station, length;
+    std::optional<double> radius_start, radius_end;
+    double start_y, start_x, end_y, end_x;
+    std::optional<double> misfit, gap, written_station;
+};
+
+// Which records a stream holds: they fix the header and the bad-line rows.
+enum class Table { clothoid_feet, alignment_feet, stakes, elements };
+
+class RowWriter {
+public:
+    RowWriter(const RowStyle& style, Table table) : style_(style), table_(table) {}
+
+    const RowStyle& style() const { return style_; }
+
+    // What comes before every row (--excel's mark, the header unless it is
+    // left out), and after the last.
+    std::string start() const;
+    std::string end() const { return {}; }
+
+    // The row of a line that is not a point: its number, "bad-line" as its
+    // status, every other field empty.
+    void bad_line(std::string& out, long long line) const;
+
+    void add(std::string& out, const PointRecord& r) const;
+    void add(std::string& out, const FootRecord& r) const;
+    void add(std::string& out, const StakeRecord& r) const;
+    void add(std::string& out, const ElementRecord& r) const;
+
+    // A text field as a row writes it, made once for text that recurs (an
+    // alignment's name).
+    std::string text(std::string_view raw) const;
+    // The name of a stake --every makes: "KIND station@offset", the kind
+    // left out when null; three decimals whatever --exact says.
+    std::string stake_name(const char* kind, double station, double offset) const;
+
+private:
+    RowStyle style_;
+    Table table_;
+};
+
+// The point's rows written a piece at a time: the reference for the tests.
+void add_point_rows_the_long_way(std::string& out, const RowStyle& style, const PointRecord& r);
+
+}  // namespace foot
