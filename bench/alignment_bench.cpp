@@ -42,12 +42,15 @@ bool write_text(const std::filesystem::path& name, const std::string& text)
     return std::fclose(f) == 0 && ok;
 }
 
-bool write_road(const std::filesystem::path& dir, long long n)
+// The road, or (every_kind) the same road with its transitions cycling
+// through every kind, as NAME.xml and the points along it as NAME-points.txt
+// (points.txt for the road).
+bool write_road(const std::filesystem::path& dir, long long n, bool every_kind = false)
 {
-    const Alignment a = road::make_road();
-    if (!write_text(dir / "road.xml", road::road_landxml(a)))
+    const Alignment a = road::make_road(2024, every_kind);
+    if (!write_text(dir / (every_kind ? "kinds.xml" : "road.xml"), road::road_landxml(a)))
         return false;
-    std::FILE* f = std::fopen((dir / "points.txt").c_str(), "wb");
+    std::FILE* f = std::fopen((dir / (every_kind ? "kinds-points.txt" : "points.txt")).c_str(), "wb");
     if (f == nullptr)
         return false;
     const bool ok = road::write_points(f, a, n);
@@ -76,7 +79,7 @@ bool write_clothoid(const std::filesystem::path& dir, long long n)
 }
 
 struct Files {
-    std::filesystem::path dir, road, points, one;
+    std::filesystem::path dir, road, points, one, kinds, kinds_points;
 };
 
 bool files_made = false;
@@ -90,7 +93,10 @@ const Files& files()
         f.road = f.dir / "road.xml";
         f.points = f.dir / "points.txt";
         f.one = f.dir / "one.txt";
-        if (!write_road(f.dir, bench_points) || !write_text(f.one, "P1,1250000,2680000\n")) {
+        f.kinds = f.dir / "kinds.xml";
+        f.kinds_points = f.dir / "kinds-points.txt";
+        if (!write_road(f.dir, bench_points) || !write_road(f.dir, bench_points, true)
+            || !write_text(f.one, "P1,1250000,2680000\n")) {
             std::fprintf(stderr, "alignment_bench: cannot write the road in %s\n", f.dir.c_str());
             std::exit(1);
         }
@@ -100,10 +106,10 @@ const Files& files()
     return f;
 }
 
-int run_once(const std::filesystem::path& subjects, int jobs, double max_offset)
+int run_once(const std::filesystem::path& subjects, int jobs, double max_offset, bool every_kind = false)
 {
     const Files& f = files();
-    const std::string road = f.road.string(), points = subjects.string();
+    const std::string road = (every_kind ? f.kinds : f.road).string(), points = subjects.string();
     AlignmentRunOptions o;
     o.alignment_file = FileName{road.c_str()};
     o.subjects = FileName{points.c_str()};
@@ -132,6 +138,21 @@ void BM_alignment_run(benchmark::State& state)
     getrusage(RUSAGE_SELF, &usage);
     state.counters["max_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
+// The same road with its transitions cycling through every kind, one core
+// and every core, beside BM_alignment_run's all-clothoid road.
+void BM_alignment_run_every_kind(benchmark::State& state)
+{
+    const int jobs = state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
+                                         : static_cast<int>(state.range(0));
+    const std::filesystem::path points = files().kinds_points;
+    for (auto _ : state)
+        if (run_once(points, jobs, 1000, true) != 0)
+            state.SkipWithError("the run failed");
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * bench_points), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_alignment_run_every_kind)->ArgNames({"jobs"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_alignment_run)
     ->ArgNames({"jobs", "max_offset"})
     ->Args({1, 1000})

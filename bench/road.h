@@ -17,6 +17,7 @@
 #pragma once
 
 #include "alignment/element.h"
+#include "alignment/kinds.h"
 #include "alignment/model.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,9 @@ inline constexpr int road_elements = 10000;
 inline constexpr double road_length = 500000;
 inline constexpr double max_point_offset = 50;
 
-inline foot::Alignment make_road(std::uint64_t seed = 2024)
+// every_kind: the transitions cycle through every kind of the engine
+// (clothoid, Bloss, cosine, sine, Helmert, Viennese) instead of clothoids.
+inline foot::Alignment make_road(std::uint64_t seed = 2024, bool every_kind = false)
 {
     using foot::ElementKind;
     struct Piece {
@@ -56,7 +60,12 @@ inline foot::Alignment make_road(std::uint64_t seed = 2024)
     // then away from it.
     const double heading = 0.35;
     double turned = 0;
+    constexpr ElementKind kinds[] = {ElementKind::clothoid, ElementKind::bloss,   ElementKind::cosine,
+                                     ElementKind::sine,     ElementKind::helmert, ElementKind::viennese};
+    std::size_t transitions = 0;
     const auto add = [&](ElementKind kind, double length, double k0, double k1) {
+        if (every_kind && kind == ElementKind::clothoid)
+            kind = kinds[transitions++ % std::size(kinds)];
         pieces.push_back(Piece{kind, length, k0, k1});
         turned += length * 0.5 * (k0 + k1);
     };
@@ -159,8 +168,8 @@ inline std::string road_landxml(const foot::Alignment& a)
     for (const foot::Element& e : a.elements) {
         const foot::GroundPoint end = *e.written_end;
         out += "        ";
-        switch (e.kind) {
-        case foot::ElementKind::line:
+        switch (foot::describe(e.kind).role) {
+        case foot::KindRole::line:
             out += "<Line length=\"";
             add(out, e.length);
             out += "\">";
@@ -168,7 +177,7 @@ inline std::string road_landxml(const foot::Alignment& a)
             add_point(out, "End", end);
             out += "</Line>\n";
             break;
-        case foot::ElementKind::arc: {
+        case foot::KindRole::arc: {
             const double r = 1 / std::fabs(e.k0), sense = e.k0 > 0 ? 1 : -1;
             // The centre: a radius to the left (ccw) or right (cw) of the start.
             const foot::GroundPoint centre{e.start.y + sense * r * std::cos(e.direction),
@@ -186,7 +195,7 @@ inline std::string road_landxml(const foot::Alignment& a)
             out += "</Curve>\n";
             break;
         }
-        case foot::ElementKind::clothoid: {
+        case foot::KindRole::transition: {
             // PI: where the start and end tangents cross.
             const foot::ElementPlace p = foot::element_end(e);
             const double c0 = std::cos(e.direction), s0 = std::sin(e.direction);
@@ -196,7 +205,9 @@ inline std::string road_landxml(const foot::Alignment& a)
             const double k = e.k0 != 0 ? e.k0 : e.k1;
             out += "<Spiral rot=\"";
             out += k > 0 ? "ccw" : "cw";
-            out += "\" spiType=\"clothoid\" length=\"";
+            out += "\" spiType=\"";
+            out += foot::describe(e.kind).spi_type;
+            out += "\" length=\"";
             add(out, e.length);
             out += "\"";
             radius("radiusStart", e.k0);
