@@ -127,7 +127,7 @@ constexpr KindDescription descriptions[] = {
      &sine_law},
     {ElementKind::helmert, KindRole::transition, "helmert", "biquadratic", "revBiquadratic", "#e31a1c",
      "Helmert (biquadratic)", &helmert_law},
-    {ElementKind::viennese, KindRole::transition, "viennese", "weinerBogen", nullptr, "#6a3d9a",
+    {ElementKind::viennese, KindRole::transition, "viennese", "weinerBogen", nullptr, "#e6ab02",
      "Viennese bend", &viennese_law},
 };
 

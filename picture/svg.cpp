@@ -1572,9 +1572,12 @@ void AlignmentSvg::frame()
     scale_text_ = text;
     bar_ = bar;
     bar_px_ = bar / px_;
-    entries_ = {{Swatch::line, "element line", "line"},
-                {Swatch::line, "element arc", "arc"},
-                {Swatch::line, "element clothoid", "clothoid"},
+    // Every kind of element, named as its description names it; the legend
+    // keeps those drawn.
+    entries_.clear();
+    for (const ElementKind kind : all_kinds)
+        entries_.push_back({Swatch::line, std::string("element ") + describe(kind).word, describe(kind).picture_name});
+    const std::vector<Entry> marks = {
                 {Swatch::circle, "joint", "joint or end, named by kind (TS, SC, ...), with its station"},
                 {Swatch::tick, "tick", "station"},
                 {Swatch::dot, "point", "point, with its name"},
@@ -1582,6 +1585,7 @@ void AlignmentSvg::frame()
                 {Swatch::foot, "foot other", "another foot within reach"},
                 {Swatch::dot, "point refused", "a point without an answer, with its status"},
                 {Swatch::arrow, "arrow", "a point beyond the frame, that way, with its name"}};
+    entries_.insert(entries_.end(), marks.begin(), marks.end());
     size_footer(entries_, scale_text_, "+x east", "+y north", bar_px_, title_text());
     start_placing();
 }
@@ -1798,9 +1802,9 @@ std::string AlignmentSvg::text()
     ticks();
     key_labels();
     shot_labels();
-    for (int k = 0; k < 3; ++k)
+    for (std::size_t k = 0; k < std::size(all_kinds); ++k)
         if (!paths_[k].empty())
-            classes_.insert(std::string("element ") + (k == 0 ? "line" : k == 1 ? "arc" : "clothoid"));
+            classes_.insert(std::string("element ") + describe(all_kinds[k]).word);
     if (!ticks_.empty())
         classes_.insert("tick");
     if (!joints_.empty())
