@@ -3,11 +3,13 @@
 #include "alignment/integral.h"
 #include "alignment/kinds.h"
 #include "geometry/geometry.h"
+#include "geometry/merge.h"
 
 #include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <span>
 #include <utility>
 
 namespace foot {
@@ -567,23 +569,16 @@ bool add_element_feet(const Element& element, const PreparedElement& prepared, G
     }
     p.ends();
 
-    // Ascending in s; feet closer than merge_share of the length count once,
-    // the one with the smaller residual kept.
-    const auto from = feet.begin() + static_cast<std::ptrdiff_t>(first);
-    std::sort(from, feet.end(), [](const ElementFoot& a, const ElementFoot& b) { return a.s < b.s; });
-    const double merge = merge_share * length;
-    std::size_t kept = first;  // feet[first, kept) are merged
-    for (std::size_t i = first; i < feet.size(); ++i) {
-        const ElementFoot f = feet[i];
-        if (kept > first && f.s - feet[kept - 1].s <= merge) {
-            if (f.kind == FootKind::normal && feet[kept - 1].kind == FootKind::normal
-                && std::fabs(f.residual) < std::fabs(feet[kept - 1].residual))
-                feet[kept - 1] = f;
-            continue;
-        }
-        feet[kept++] = f;
-    }
-    feet.resize(kept);
+    // Ascending in s; feet within merge_share of the length count once, the
+    // one with the smaller residual kept.
+    const std::span<ElementFoot> found(feet.begin() + static_cast<std::ptrdiff_t>(first), feet.end());
+    const auto by_s = [](const ElementFoot& a, const ElementFoot& b) { return a.s < b.s; };
+    const auto s_of = [](const ElementFoot& f) { return f.s; };
+    const auto nearer = [](const ElementFoot& f, const ElementFoot& kept) {
+        return f.kind == FootKind::normal && kept.kind == FootKind::normal
+            && std::fabs(f.residual) < std::fabs(kept.residual);
+    };
+    feet.resize(first + sort_and_merge(found, by_s, s_of, merge_share * length, nearer));
     return p.complete;
 }
 
