@@ -3,6 +3,7 @@
 #include "alignment/element.h"
 #include "alignment/region.h"
 #include "geometry/geometry.h"
+#include "geometry/merge.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -264,34 +265,6 @@ AlignmentFeet alignment_feet(const PreparedAlignment& prepared, GroundPoint p, d
     return out;
 }
 
-namespace {
-
-// Ascending in station, then in element; feet of one element keep the order
-// they were found in (in s, the joint's last). Stable, so the order of the
-// candidates doesn't matter; by insertion while few, as std::sort orders
-// that many.
-constexpr std::size_t insertion_sorted = 16;
-
-void sort_feet(std::vector<AlignmentFoot>& feet)
-{
-    const auto order = [](const AlignmentFoot& a, const AlignmentFoot& b) {
-        return a.station < b.station || (a.station == b.station && a.index < b.index);
-    };
-    if (feet.size() > insertion_sorted) {
-        std::stable_sort(feet.begin(), feet.end(), order);
-        return;
-    }
-    for (std::size_t i = 1; i < feet.size(); ++i) {
-        const AlignmentFoot f = feet[i];
-        std::size_t j = i;
-        for (; j > 0 && order(f, feet[j - 1]); --j)
-            feet[j] = feet[j - 1];
-        feet[j] = f;
-    }
-}
-
-}  // namespace
-
 void alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double reach,
                     std::span<const std::size_t> candidates, FeetBuffers& buffers, AlignmentFeet& out)
 {
@@ -330,24 +303,22 @@ void alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double rea
             feet.push_back(*j);
     }
 
-    // Ascending in station; a cluster within merge_share of the length keeps
-    // the foot of the element that starts last, a normal foot before a joint.
-    sort_feet(feet);
+    // Ascending in station, then in element (feet of one element in the
+    // order they were found: in s, the joint's last); within merge_share of
+    // the length, the foot of the element that starts last is kept, a normal
+    // foot before a joint.
     const double merge = merge_share * total;
+    const auto order = [](const AlignmentFoot& a, const AlignmentFoot& b) {
+        return a.station < b.station || (a.station == b.station && a.index < b.index);
+    };
+    const auto station_of = [](const AlignmentFoot& f) { return f.station; };
     const auto better = [](const AlignmentFoot& a, const AlignmentFoot& b) {
         if (a.index != b.index)
             return a.index > b.index;
         return a.kind != FootKind::joint && b.kind == FootKind::joint;
     };
-    std::size_t first = 0;
-    while (first < feet.size()) {
-        std::size_t end = first + 1;
-        AlignmentFoot best = feet[first];
-        while (end < feet.size() && feet[end].station - feet[end - 1].station <= merge) {
-            if (better(feet[end], best))
-                best = feet[end];
-            ++end;
-        }
+    feet.resize(sort_and_merge(std::span<AlignmentFoot>(feet), order, station_of, merge, better));
+    for (AlignmentFoot& best : feet) {
         // A foot at an element's very end lies on the joint: it belongs to
         // the element that starts there.
         if (best.kind != FootKind::joint && best.index + 1 < count
@@ -364,7 +335,6 @@ void alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double rea
             }
         }
         out.feet.push_back(best);
-        first = end;
     }
     // At an arc's centre every point of the arc is a foot and its one foot
     // stands for them all: the feet of its neighbours at its two ends are

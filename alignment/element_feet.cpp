@@ -2,12 +2,15 @@
 
 #include "alignment/integral.h"
 #include "alignment/kinds.h"
+#include "geometry/bracket.h"
 #include "geometry/geometry.h"
+#include "geometry/merge.h"
 
 #include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <span>
 #include <utility>
 
 namespace foot {
@@ -118,6 +121,10 @@ struct Probe {
         return taken(node);
     }
 
+    static double where(const Node& n) { return n.s; }
+    static double g(const Node& n) { return n.g; }
+    static double dg(const Node& n) { return n.dg; }
+
     // A place prepared for every point: no evaluation.
     Node at(const SearchEnd& end) { return taken(node_at(py, px, end.s, end.place)); }
 
@@ -158,19 +165,6 @@ struct Probe {
     }
 };
 
-// The sign of g just right (side +1) or left (side -1) of a node, times sigma.
-int sign_beside(const Node& n, int side, int sigma)
-{
-    const double g = sigma * n.g, dg = sigma * n.dg;
-    if (g > 0)
-        return 1;
-    if (g < 0)
-        return -1;
-    if (dg == 0)
-        return 1;  // a double zero of G is a minimum: n = R there, so G'' = |c| |R| > 0
-    return (dg > 0 ? 1 : -1) * side;
-}
-
 // G = sigma g > 0 inside (a, b), shown by the bounds of the header.
 bool positive_inside(const Node& a, const Node& b, int sigma, const RateRange& rate, double err)
 {
@@ -205,55 +199,18 @@ bool positive_inside(const Node& a, const Node& b, int sigma, const RateRange& r
     return from_a || from_b;
 }
 
-// The one foot in (a, b), where g changes sign: Newton in s, kept inside the
-// bracket. A step that leaves it is replaced by the false position between
-// the bracket's ends, which lands next to a foot that lies near an end
-// (where Newton from inside overshoots it time after time); two in a row by
-// halving, so that the bracket shrinks by half at least every other step.
-void narrow(Probe& p, const Node& a, const Node& b)
+// The one foot in (a, b), where g changes sign (geometry/bracket.h), to
+// within a few units of the last place of the length.
+void narrow_foot(Probe& p, const Node& a, const Node& b)
 {
-    const int sign_a = sign_beside(a, 1, 1);
-    double lo = a.s, hi = b.s;
-    double g_lo = a.g, g_hi = b.g;
     const double tiny = newton_ulps * p.e.length;
-    bool fell_back = false;
-    // The first step from the middle of the bracket.
-    double s = 0.5 * (lo + hi);
-    Node node = p.at(s);
-    for (int step = 0; step < newton_limit; ++step) {
-        if (node.g == 0)
-            return;  // at() has taken it
-        if ((node.g > 0) == (sign_a > 0)) {
-            lo = s;
-            g_lo = node.g;
-        } else {
-            hi = s;
-            g_hi = node.g;
-        }
-        double next = node.dg != 0 ? s - node.g / node.dg : 0.5 * (lo + hi);
-        if (next > lo && next < hi) {
-            fell_back = false;
-        } else if (!fell_back && g_lo != g_hi) {
-            // At an end or past it: the foot is within a unit of that end.
-            next = lo - g_lo * ((hi - lo) / (g_hi - g_lo));
-            if (!(next > lo))
-                next = std::nextafter(lo, hi);
-            if (!(next < hi))
-                next = std::nextafter(hi, lo);
-            if (!(next > lo && next < hi))
-                next = 0.5 * (lo + hi);
-            fell_back = true;
-        } else {
-            next = 0.5 * (lo + hi);
-            fell_back = false;
-        }
-        const bool settled = std::fabs(next - s) <= tiny || hi - lo <= tiny;
-        s = next;
-        node = p.at(s);
-        if (settled)
-            break;
-    }
-    p.add(node, FootKind::normal);
+    const auto done = [tiny](int step, const Narrowing& n, double s, double next) {
+        const bool settled = std::fabs(next - s) <= tiny || n.hi - n.lo <= tiny;
+        return settled || step + 1 >= newton_limit ? Stop::after_next : Stop::no;
+    };
+    const Narrowed<Node> r = narrow(p, a, b, Fallback::false_position, done);
+    if (!r.exact)
+        p.add(r.last, FootKind::normal);  // an exact zero at() has taken
 }
 
 void search_line(Probe& p)
@@ -303,43 +260,37 @@ bool search_arc(Probe& p, double k)
     return true;
 }
 
-struct Piece {
-    Node a, b;
-};
+// A first piece of a clothoid's search, of one sign sigma of h, as
+// geometry/bracket.h settles it.
+struct ClothoidPieces {
+    Probe& p;
+    int sign;
 
-// The pieces still to settle, last in first out: in place while they fit,
-// which they do unless a piece is halved more than inline_pieces - 1 times
-// (a halving stops at floor_share, 2^-34 of the length), then spilled over.
-class PieceStack {
-public:
-    bool empty() const { return size_ == 0; }
-    void push(const Piece& q)
+    Node at(double s) { return p.at(s); }
+    static double where(const Node& n) { return Probe::where(n); }
+    static double g(const Node& n) { return Probe::g(n); }
+    static double dg(const Node& n) { return Probe::dg(n); }
+    int sigma() const { return sign; }
+    double rounding() const { return p.err; }
+    bool stopped()
     {
-        if (size_ < inline_pieces)
-            near_[size_] = q;
-        else
-            spill_.push_back(q);
-        ++size_;
+        if (p.evaluations < evaluation_limit)
+            return false;
+        p.complete = false;
+        return true;
     }
-    Piece pop()
+    // No point of the piece within D.
+    bool out_of_reach(const Node& a, const Node& b) const
     {
-        --size_;
-        if (size_ < inline_pieces)
-            return near_[size_];
-        const Piece q = spill_.back();
-        spill_.pop_back();
-        return q;
+        return (a.distance + b.distance - (b.s - a.s)) / 2 > p.reach;
     }
-    void clear()
+    bool positive_inside(const Node& a, const Node& b) const
     {
-        size_ = 0;
-        spill_.clear();
+        return foot::positive_inside(a, b, sign, element_rate_range(p.e, a.s, b.s), p.err);
     }
-
-private:
-    std::array<Piece, inline_pieces> near_;
-    std::size_t size_ = 0;
-    std::vector<Piece> spill_;
+    void one_zero(const Node& a, const Node& b) { narrow_foot(p, a, b); }
+    void double_zero(const Node& m) { p.add(m, FootKind::normal); }  // G touches zero
+    void halved(const Node&) {}  // an exact zero at() has taken
 };
 
 // The one foot or none of each first piece, from the prepared ends of the
@@ -352,7 +303,7 @@ void search_clothoid(Probe& p)
         return;
     }
     const double floor = floor_share * p.e.length;
-    PieceStack stack;
+    PieceStack<Node, inline_pieces> stack;
     Node a = p.at(ends.front());
     for (std::size_t i = 1; i < ends.size(); ++i) {
         Node b = p.at(ends[i]);
@@ -364,33 +315,10 @@ void search_clothoid(Probe& p)
             p.add(b, FootKind::normal);
             b.g = 0;
         }
-        const int sigma = ends[i].sigma;
-        stack.push(Piece{a, b});
-        while (!stack.empty()) {
-            if (p.evaluations >= evaluation_limit) {
-                p.complete = false;
-                return;
-            }
-            const Piece q = stack.pop();
-            const double h = q.b.s - q.a.s;
-            if ((q.a.distance + q.b.distance - h) / 2 > p.reach)
-                continue;  // no point of the piece within D
-            const int sa = sign_beside(q.a, 1, sigma), sb = sign_beside(q.b, -1, sigma);
-            if (sa != sb) {
-                narrow(p, q.a, q.b);
-                continue;
-            }
-            if (sa < 0 || positive_inside(q.a, q.b, sigma, element_rate_range(p.e, q.a.s, q.b.s), p.err))
-                continue;
-            const Node mid = p.at(0.5 * (q.a.s + q.b.s));
-            if (h < floor) {
-                if (sigma * mid.g <= p.err)
-                    p.add(mid, FootKind::normal);  // G touches zero: a double foot
-                continue;
-            }
-            stack.push(Piece{mid, q.b});
-            stack.push(Piece{q.a, mid});
-        }
+        ClothoidPieces pieces{p, ends[i].sigma};
+        stack.push(Piece<Node>{a, b});
+        if (!settle_pieces(pieces, stack, floor))
+            return;
         a = b;
     }
 }
@@ -567,23 +495,16 @@ bool add_element_feet(const Element& element, const PreparedElement& prepared, G
     }
     p.ends();
 
-    // Ascending in s; feet closer than merge_share of the length count once,
-    // the one with the smaller residual kept.
-    const auto from = feet.begin() + static_cast<std::ptrdiff_t>(first);
-    std::sort(from, feet.end(), [](const ElementFoot& a, const ElementFoot& b) { return a.s < b.s; });
-    const double merge = merge_share * length;
-    std::size_t kept = first;  // feet[first, kept) are merged
-    for (std::size_t i = first; i < feet.size(); ++i) {
-        const ElementFoot f = feet[i];
-        if (kept > first && f.s - feet[kept - 1].s <= merge) {
-            if (f.kind == FootKind::normal && feet[kept - 1].kind == FootKind::normal
-                && std::fabs(f.residual) < std::fabs(feet[kept - 1].residual))
-                feet[kept - 1] = f;
-            continue;
-        }
-        feet[kept++] = f;
-    }
-    feet.resize(kept);
+    // Ascending in s; feet within merge_share of the length count once, the
+    // one with the smaller residual kept.
+    const std::span<ElementFoot> found(feet.begin() + static_cast<std::ptrdiff_t>(first), feet.end());
+    const auto by_s = [](const ElementFoot& a, const ElementFoot& b) { return a.s < b.s; };
+    const auto s_of = [](const ElementFoot& f) { return f.s; };
+    const auto nearer = [](const ElementFoot& f, const ElementFoot& kept) {
+        return f.kind == FootKind::normal && kept.kind == FootKind::normal
+            && std::fabs(f.residual) < std::fabs(kept.residual);
+    };
+    feet.resize(first + sort_and_merge(found, by_s, s_of, merge_share * length, nearer));
     return p.complete;
 }
 

@@ -86,8 +86,9 @@
 // (alignment/alignment_feet.h): a change to either changes them.
 //
 // Each foot in a bracket is found by Newton's method in s on the full
-// evaluation, kept inside the bracket by halving, to the last few units of
-// s. An end where |g| is within the rounding of g is a foot there (so that a
+// evaluation, kept inside the bracket by the false position and halving
+// (geometry/bracket.h, which also settles the pieces), to the last few
+// units of s. An end where |g| is within the rounding of g is a foot there (so that a
 // point on the normal of a joint is never lost between two elements); feet
 // within 1e-9 of the length of each other count once.
 #pragma once

@@ -1,5 +1,6 @@
 #include "solver/feet.h"
 
+#include "geometry/bracket.h"
 #include "geometry/clothoid_point.h"
 #include "geometry/smooth.h"
 
@@ -50,6 +51,10 @@ struct Search {
         return node(0, SmoothPoint{0, 0, 0, 1, 0});
     }
 
+    static double where(const Node& n) { return n.l; }
+    static double g(const Node& n) { return n.g; }
+    static double dg(const Node& n) { return n.dg; }
+
     Node node(double l, const SmoothPoint& c) const
     {
         const double dx = px - c.x, dy = py - c.y;
@@ -58,18 +63,6 @@ struct Search {
         return Node{l, g, -1 + l * n, n, std::sqrt(dx * dx + dy * dy)};
     }
 };
-
-// The sign of g just right (side +1) or left (side -1) of a node.
-int sign_beside(const Node& n, int side)
-{
-    if (n.g > 0)
-        return 1;
-    if (n.g < 0)
-        return -1;
-    if (n.dg == 0)
-        return 1;  // a double zero is a minimum: a maximum of g is never <= 0
-    return (n.dg > 0 ? 1 : -1) * side;
-}
 
 // g > 0 inside (a, b), shown by the upper bound M of g'' on the piece.
 bool positive_inside(const Node& a, const Node& b, double err)
@@ -95,27 +88,81 @@ bool positive_inside(const Node& a, const Node& b, double err)
 }
 
 // The single zero in (a, b), where g changes sign: Newton, kept inside the
-// bracket by halving.
-FootRoot narrow(Search& s, const Node& a, const Node& b)
+// bracket by halving (geometry/bracket.h), until the bracket is within
+// 1e-13 of the length or after 100 evaluations.
+FootRoot narrow_root(Search& s, const Node& a, const Node& b)
 {
-    const int sign_a = sign_beside(a, 1);
-    double lo = a.l, hi = b.l;
-    double l = 0.5 * (lo + hi);
-    for (int step = 0; step < 100 && hi - lo > 1e-13 * (1 + hi); ++step) {
-        const Node n = s.at(l);
-        if (n.g == 0)
-            return FootRoot{l, l};
-        if ((n.g > 0) == (sign_a > 0))
-            lo = l;
-        else
-            hi = l;
-        double next = n.dg != 0 ? l - n.g / n.dg : 0.5 * (lo + hi);
-        if (!(next > lo && next < hi))
-            next = 0.5 * (lo + hi);
-        l = next;
-    }
-    return FootRoot{lo, hi};
+    const auto done = [](int step, const Narrowing& n, double, double) {
+        return step + 1 >= 100 || !(n.hi - n.lo > 1e-13 * (1 + n.hi)) ? Stop::here : Stop::no;
+    };
+    const Narrowed<Node> r = narrow(s, a, b, Fallback::halving, done);
+    return FootRoot{r.lo, r.hi};
 }
+
+// The arc's pieces as geometry/bracket.h settles them: the bound above, no
+// reach, and the known foot's piece settled beside it where it can be.
+struct FeetPieces {
+    Search& s;
+    FeetSearch& found;
+    double a;     // the clothoid's parameter: roots in its unit
+    double hint;  // the known foot, unit of A, or NaN
+    HintCheck check;
+
+    Node at(double l) { return s.at(l); }
+    static double where(const Node& n) { return n.l; }
+    static double g(const Node& n) { return n.g; }
+    static double dg(const Node& n) { return n.dg; }
+    static int sigma() { return 1; }
+    double rounding() const { return s.err; }
+    bool stopped() const { return s.evaluations >= evaluation_limit; }
+    static bool out_of_reach(const Node&, const Node&) { return false; }
+    bool positive_inside(const Node& p, const Node& q) const { return foot::positive_inside(p, q, s.err); }
+    void double_zero(const Node& m) { add(m.l, m.l); }  // g touches zero: a double foot, counted once
+    void halved(const Node& m)
+    {
+        if (m.g == 0)
+            add(m.l, m.l);
+    }
+
+    void add(double lo, double hi)
+    {
+        if (found.count < max_feet)
+            found.roots[found.count++] = FootRoot{lo * a, hi * a};
+    }
+
+    void one_zero(const Node& p, const Node& q)
+    {
+        if (!beside_hint(p, q)) {
+            const FootRoot r = narrow_root(s, p, q);
+            add(r.lo, r.hi);
+        }
+    }
+
+    // The one zero of the piece lies beside the known foot when g changes
+    // sign there too.
+    bool beside_hint(const Node& p, const Node& q)
+    {
+        if (!(hint > p.l && hint < q.l))
+            return false;
+        const double lo = std::fmax(hint - polish_margin, p.l);
+        const double hi = std::fmin(hint + polish_margin, q.l);
+        // Deferred only where both ends' signs stand clear of rounding, so
+        // that the piece holds exactly one zero.
+        if (check == HintCheck::deferred && found.deferred < 0 && found.count < max_feet
+            && std::fabs(p.g) > s.err && std::fabs(q.g) > s.err) {
+            found.deferred = found.count;
+            add(lo, hi);
+            return true;
+        }
+        const Node left = s.at(lo), right = s.at(hi);
+        if (sign_beside(left.g, left.dg, 1) == sign_beside(p.g, p.dg, 1)
+            && sign_beside(right.g, right.dg, -1) == sign_beside(q.g, q.dg, -1)) {
+            add(lo, hi);
+            return true;
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -162,13 +209,10 @@ FeetSearch search_feet(const FeetArc& arc, double x, double y, double reached, H
     if (!std::isfinite(s.px) || !std::isfinite(s.py) || !(unit_lr >= 0) || !std::isfinite(s.err))
         return found;
 
-    const auto add = [&found, a](double lo, double hi) {
-        if (found.count < max_feet)
-            found.roots[found.count++] = FootRoot{lo * a, hi * a};
-    };
+    FeetPieces pieces{s, found, a, hint, check};
     const Node first = s.at_start();
     if (first.g == 0)
-        add(0, 0);
+        pieces.add(0, 0);
     if (unit_lr == 0) {
         found.evaluations = s.evaluations;
         return found;
@@ -176,59 +220,12 @@ FeetSearch search_feet(const FeetArc& arc, double x, double y, double reached, H
     ++s.evaluations;
     const Node last = s.node(unit_lr, arc.end);
     if (last.g == 0)
-        add(last.l, last.l);
-
-    // Pieces still to settle, each with its two end nodes.
-    struct Piece {
-        Node a, b;
-    };
-    Piece stack[256];
-    int top = 0;
+        pieces.add(last.l, last.l);
     // The whole arc first: where g changes sign between its ends (a point
     // ahead of the start and behind the right angle's normal) that settles it.
-    stack[top++] = Piece{first, last};
-    while (top > 0 && s.evaluations < evaluation_limit) {
-        const Piece p = stack[--top];
-        const int sa = sign_beside(p.a, 1), sb = sign_beside(p.b, -1);
-        if (sa != sb) {
-            // The one zero of the piece lies beside the known foot when g
-            // changes sign there too.
-            if (hint > p.a.l && hint < p.b.l) {
-                const double lo = std::fmax(hint - polish_margin, p.a.l);
-                const double hi = std::fmin(hint + polish_margin, p.b.l);
-                // Deferred only where both ends' signs stand clear of
-                // rounding, so that the piece holds exactly one zero.
-                if (check == HintCheck::deferred && found.deferred < 0 && found.count < max_feet
-                    && std::fabs(p.a.g) > s.err && std::fabs(p.b.g) > s.err) {
-                    found.deferred = found.count;
-                    add(lo, hi);
-                    continue;
-                }
-                const Node left = s.at(lo), right = s.at(hi);
-                if (sign_beside(left, 1) == sa && sign_beside(right, -1) == sb) {
-                    add(lo, hi);
-                    continue;
-                }
-            }
-            const FootRoot r = narrow(s, p.a, p.b);
-            add(r.lo, r.hi);
-            continue;
-        }
-        if (sa < 0 || positive_inside(p.a, p.b, s.err))
-            continue;
-        const Node mid = s.at(0.5 * (p.a.l + p.b.l));
-        if (p.b.l - p.a.l < floor_length) {
-            if (mid.g <= s.err)
-                add(mid.l, mid.l);  // g touches zero: a double foot, counted once
-            continue;
-        }
-        if (mid.g == 0)
-            add(mid.l, mid.l);
-        if (top + 2 > 256)
-            break;
-        stack[top++] = Piece{mid, p.b};
-        stack[top++] = Piece{p.a, mid};
-    }
+    PieceStack<Node> stack;
+    stack.push(Piece<Node>{first, last});
+    settle_pieces(pieces, stack, floor_length);
     found.evaluations = s.evaluations;
     return found;
 }

@@ -19,7 +19,9 @@
 // A piece with g > 0 at both ends holds no zero when M <= 0 (g is concave
 // there), or when the chord lowered by M (b - a)^2 / 8, or the tangent at an
 // end lowered by max(-L, 0) s^2 / 2, stays above the rounding of g. Pieces that can't be settled are halved, down to 1e-10 A, where a g that
-// touches zero counts as one foot. Nothing is left to sampling.
+// touches zero counts as one foot, and each change of sign is narrowed by
+// Newton kept in its bracket by halving (geometry/bracket.h, with this bound).
+// Nothing is left to sampling.
 //
 #pragma once
 

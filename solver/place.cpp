@@ -1,9 +1,11 @@
 #include "solver/place.h"
 
 #include "geometry/clothoid_point.h"
+#include "geometry/merge.h"
 #include "geometry/smooth.h"
 
 #include <cmath>
+#include <span>
 
 namespace foot {
 
@@ -168,6 +170,30 @@ bool finite(const PlacedFoot& f)
     return std::isfinite(f.l) && std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.offset);
 }
 
+// In order of station; feet closer than same (the solver's kept) are one.
+void merge_feet(Placed& placed, double same)
+{
+    struct Tagged {
+        PlacedFoot foot;
+        bool reached;
+    };
+    Tagged tagged[max_placed];
+    for (int i = 0; i < placed.count; ++i)
+        tagged[i] = Tagged{placed.feet[i], i == placed.reached};
+    const auto by_l = [](const Tagged& a, const Tagged& b) { return a.foot.l < b.foot.l; };
+    const auto l_of = [](const Tagged& t) { return t.foot.l; };
+    const auto reached = [](const Tagged& t, const Tagged&) { return t.reached; };
+    // Closer than same: within the double below it.
+    const std::span<Tagged> feet(tagged, static_cast<std::size_t>(placed.count));
+    placed.count = static_cast<int>(sort_and_merge(feet, by_l, l_of, std::nextafter(same, -HUGE_VAL), reached));
+    placed.reached = -1;
+    for (int i = 0; i < placed.count; ++i) {
+        placed.feet[i] = tagged[i].foot;
+        if (tagged[i].reached)
+            placed.reached = i;
+    }
+}
+
 }  // namespace
 
 Clothoid make_clothoid(const Question& base)
@@ -245,30 +271,7 @@ Placed place(const Clothoid& c, double sx, double sy, HintCheck check)
         placed.feet[placed.count++] = finite(f) ? f : own;
     }
 
-    // In order of station; feet closer than 1e-9 A are one (the solver's kept).
-    for (int i = 1; i < placed.count; ++i)
-        for (int j = i; j > 0 && placed.feet[j].l < placed.feet[j - 1].l; --j) {
-            std::swap(placed.feet[j], placed.feet[j - 1]);
-            if (placed.reached == j)
-                placed.reached = j - 1;
-            else if (placed.reached == j - 1)
-                placed.reached = j;
-        }
-    int kept = 0;
-    for (int i = 0; i < placed.count; ++i) {
-        if (kept > 0 && placed.feet[i].l - placed.feet[kept - 1].l < same_foot * q.a) {
-            if (placed.reached == i) {
-                placed.feet[kept - 1] = placed.feet[i];
-                placed.reached = kept - 1;
-            }
-            continue;
-        }
-        if (placed.reached == i)
-            placed.reached = kept;
-        placed.feet[kept++] = placed.feet[i];
-    }
-    placed.count = kept;
-
+    merge_feet(placed, same_foot * q.a);
     for (int i = 0; i < placed.count; ++i)
         if (placed.nearest < 0
             || std::fabs(placed.feet[i].offset) < std::fabs(placed.feet[placed.nearest].offset))
