@@ -542,6 +542,22 @@ protected:
     {
         return std::isfinite(uu) && std::isfinite(vv) && outside(uu, vv, 0) == 0;
     }
+    bool shown(const Shot& s) const { return inside(u(s.sx), v(s.sy)); }
+    // Where a shot's stake lines end: its point when it is in sight, else the
+    // tip of its arrow (none: -1); false when it is neither.
+    bool stake_end(const Shot& s, const std::vector<Arrow>& arrows, int arrow, double& x, double& y) const
+    {
+        if (shown(s)) {
+            x = s.sx;
+            y = s.sy;
+            return true;
+        }
+        if (arrow < 0)
+            return false;
+        x = arrows[static_cast<std::size_t>(arrow)].wx;
+        y = arrows[static_cast<std::size_t>(arrow)].wy;
+        return true;
+    }
     void place_frame()
     {
         u0_ = mid_u_ - 0.5 * width_ * px_;
@@ -902,22 +918,9 @@ private:
             *at = c;
         return lw_henkan(p_.clothoid.main_tangent, q_.bpx, q_.bpy, c.x * q_.scale, c.y * q_.curve * q_.scale);
     }
-    bool shown(const Shot& s) const { return inside(u(s.sx), v(s.sy)); }
-    // The shot's point, or where its stake lines end when it is an arrow;
-    // false when it is neither.
     bool end_of(std::size_t i, double& x, double& y) const
     {
-        const Shot& s = p_.shots[i];
-        if (shown(s)) {
-            x = s.sx;
-            y = s.sy;
-            return true;
-        }
-        if (arrow_at_[i] < 0)
-            return false;
-        x = arrows_[arrow_at_[i]].wx;
-        y = arrows_[arrow_at_[i]].wy;
-        return true;
+        return stake_end(p_.shots[i], arrows_, arrow_at_[i], x, y);
     }
     // A foot of shot i that is drawn: every foot of a point in sight, those
     // in sight of an arrow's.
@@ -1363,22 +1366,9 @@ public:
 
 private:
     std::pair<double, double> at(GroundPoint g) const { return {u(g.x), v(g.y)}; }
-    bool shown(const Shot& s) const { return inside(u(s.sx), v(s.sy)); }
-    // The shot's point, or where its stake lines end when it is an arrow;
-    // false when it is neither.
     bool end_of(std::size_t i, double& x, double& y) const
     {
-        const Shot& s = p_.shots[i];
-        if (shown(s)) {
-            x = s.sx;
-            y = s.sy;
-            return true;
-        }
-        if (arrow_at_[i] < 0)
-            return false;
-        x = arrows_[arrow_at_[i]].wx;
-        y = arrows_[arrow_at_[i]].wy;
-        return true;
+        return stake_end(p_.shots[i], arrows_, arrow_at_[i], x, y);
     }
     bool foot_drawn(std::size_t i, const GroundFoot& f) const { return shown(p_.shots[i]) || inside(u(f.x), v(f.y)); }
     void stretch(const Alignment& a, double from, double to, Extent& e) const;
