@@ -41,7 +41,6 @@ const char* const refused_colour = "#c51b7d";
 const char* const curve_colour = "#2c3e91";
 const char* const arc_colour = "#762a83";
 const char* const clothoid_colour = "#35978f";
-const char* const arrow_colour = "#444";
 
 struct Extent {
     double u0 = HUGE_VAL, v0 = HUGE_VAL, u1 = -HUGE_VAL, v1 = -HUGE_VAL;
