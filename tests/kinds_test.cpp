@@ -196,8 +196,9 @@ TEST(Kinds, EachSpiTypeReadsAsItsLawAndTheOthersAreRefused)
         if (d.spi_type == nullptr)
             continue;
         EXPECT_EQ(foot::kind_of_spiral(d.spi_type), kind) << d.spi_type;
-        if (d.reversed_spi_type != nullptr)
+        if (d.reversed_spi_type != nullptr) {
             EXPECT_EQ(foot::kind_of_spiral(d.reversed_spi_type), kind) << d.reversed_spi_type;
+        }
     }
     for (const char* other :
          {"cubic", "cubicParabola", "japaneseCubic", "sineHalfWave", "biquadraticParabola", "radioid", "Bloss"})
