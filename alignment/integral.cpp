@@ -70,24 +70,38 @@ long law_pieces(const KindLaw& law, double k0, double k1, double length)
     return static_cast<long>(m);
 }
 
+namespace {
+
+// A knot's sum for every piece of the rule over [0, length], the pieces
+// (piece(p), p = 0 .. pieces - 1) added in order.
+template <class Piece>
+void add_up_knots(TurningKnots& knots, Piece piece)
+{
+    knots.h = knots.length / static_cast<double>(knots.pieces);
+    knots.sums.reserve(static_cast<std::size_t>(knots.pieces) + 1);
+    double x = 0, y = 0;
+    knots.sums.push_back(Turned{x, y});
+    for (long p = 0; p < knots.pieces; ++p) {
+        const Turned t = piece(p);
+        x += t.x;
+        y += t.y;
+        knots.sums.push_back(Turned{x, y});
+    }
+}
+
+}  // namespace
+
 TurningKnots law_knots(const KindLaw& law, double k0, double k1, double length)
 {
     TurningKnots knots{k0, length > 0 ? (k1 - k0) / length : 0, length, 0, law_pieces(law, k0, k1, length), {},
                        &law, k1};
     if (knots.pieces == 0)
         return knots;
-    knots.h = length / static_cast<double>(knots.pieces);
-    knots.sums.reserve(static_cast<std::size_t>(knots.pieces) + 1);
-    double x = 0, y = 0;
-    knots.sums.push_back(Turned{x, y});
-    for (long p = 0; p < knots.pieces; ++p) {
+    add_up_knots(knots, [&knots, length](long p) {
         const double a = static_cast<double>(p) * knots.h;
         const double b = p + 1 == knots.pieces ? length : static_cast<double>(p + 1) * knots.h;
-        const Turned piece = law_piece(knots, a, b);
-        x += piece.x;
-        y += piece.y;
-        knots.sums.push_back(Turned{x, y});
-    }
+        return law_piece(knots, a, b);
+    });
     return knots;
 }
 
@@ -185,16 +199,7 @@ TurningKnots turning_knots(double k0, double c, double length)
         knots.pieces = 0;
     if (knots.pieces == 0)
         return knots;
-    knots.h = length / static_cast<double>(knots.pieces);
-    knots.sums.reserve(static_cast<std::size_t>(knots.pieces) + 1);
-    double x = 0, y = 0;
-    knots.sums.push_back(Turned{x, y});
-    for (long p = 0; p < knots.pieces; ++p) {
-        const Turned piece = piece_integral(k0, c, knots.h, p);
-        x += piece.x;
-        y += piece.y;
-        knots.sums.push_back(Turned{x, y});
-    }
+    add_up_knots(knots, [&knots, k0, c](long p) { return piece_integral(k0, c, knots.h, p); });
     return knots;
 }
 

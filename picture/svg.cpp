@@ -536,6 +536,15 @@ protected:
         const double du = std::max({e.u0 - uu, uu - e.u1, 0.0}), dv = std::max({e.v0 - vv, vv - e.v1, 0.0});
         return std::hypot(du, dv) <= std::max(e.u1 - e.u0, e.v1 - e.v0);
     }
+    // A point whose foot lies on the viewed stretch: held in the frame e when
+    // beside the stretch, else (false) drawn as an arrow.
+    static bool held_beside(const Extent& stretch, double uu, double vv, Extent& e)
+    {
+        if (!beside(stretch, uu, vv))
+            return false;
+        e.add(uu, vv);
+        return true;
+    }
     // In the drawing.
     bool inside(double uu, double vv) const
     {
@@ -986,13 +995,9 @@ void ClothoidSvg::frame()
         for (std::size_t i = 0; i < p_.shots.size(); ++i) {
             const Placed& pl = p_.shots[i].placed;
             const double station = pl.reached >= 0 ? pl.feet[pl.reached].l + p_.start_station : NAN;
-            if (viewed && station >= view->from && station <= view->to) {
-                const double uu = u(p_.shots[i].sx), vv = v(p_.shots[i].sy);
-                if (beside(stretch, uu, vv))
-                    e.add(uu, vv);
-                else
-                    view_arrow_[i] = true;
-            }
+            if (viewed && station >= view->from && station <= view->to
+                && !held_beside(stretch, u(p_.shots[i].sx), v(p_.shots[i].sy), e))
+                view_arrow_[i] = true;
         }
     }
     if (!viewed) {
@@ -1497,13 +1502,9 @@ void AlignmentSvg::frame()
         const Extent stretch = e;
         for (std::size_t i = 0; i < p_.shots.size(); ++i)
             for (const GroundFoot& f : p_.shots[i].ground)
-                if (viewed && f.nearest && f.station >= view->from && f.station <= view->to) {
-                    const double uu = u(p_.shots[i].sx), vv = v(p_.shots[i].sy);
-                    if (beside(stretch, uu, vv))
-                        e.add(uu, vv);
-                    else
-                        view_arrow_[i] = true;
-                }
+                if (viewed && f.nearest && f.station >= view->from && f.station <= view->to
+                    && !held_beside(stretch, u(p_.shots[i].sx), v(p_.shots[i].sy), e))
+                    view_arrow_[i] = true;
     }
     if (!viewed) {
         std::vector<std::pair<double, double>> points;
