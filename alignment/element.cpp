@@ -3,6 +3,7 @@
 #include "alignment/integral.h"
 #include "alignment/kinds.h"
 #include "geometry/geometry.h"
+#include "geometry/smooth.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -94,6 +95,44 @@ ElementPlace law_place(const Element& e, const KindLaw& law, const StartTangent&
                         std::cos(direction), std::sin(direction), curvature};
 }
 
+// A clothoid that starts or ends at zero curvature and turns by at most a
+// right angle: the unit clothoid's series (geometry/smooth.h) gives its
+// offset, X = v sum c_n t^2n along and Y = v t sum d_n t^2n across at
+// t = |c| v^2 / 2 from the end of zero curvature, to a few units in the last
+// place as the rule does, without its ten sines and cosines a piece. An
+// entry (k0 = 0) is the series itself. An exit (k1 = 0, c = -k0 / L): from
+// its end, t(L - w) = t(L) + c w^2 / 2, so with v = L - s
+//     C(s) = Rot(t(L)) (U(L) - U(v)),
+// exactly 0 at s = 0, within a unit of |U(L)| in the last place elsewhere.
+constexpr double series_turn = 0.5 * pi;
+
+bool series_fits(const Element& e, double c)
+{
+    return (e.k0 == 0 || e.k1 == 0) && c != 0 && e.length > 0 && 0.5 * std::fabs(c) * e.length * e.length <= series_turn;
+}
+
+// U(v): the series' offset at v from the end of zero curvature, across
+// towards the side c turns to.
+Turned series_offset(double c, double v)
+{
+    const double t = 0.5 * std::fabs(c) * v * v;
+    const SmoothSums sums = smooth_sums(t);
+    const double across = v * t * sums.across;
+    return Turned{v * sums.along, c < 0 ? -across : across};
+}
+
+Turned series_place(const Element& e, double c, double s)
+{
+    if (e.k0 == 0)
+        return series_offset(c, s);
+    const double length = e.length;
+    const double end_turn = length * (e.k0 + 0.5 * c * length);
+    const Turned whole = series_offset(c, length), rest = series_offset(c, length - s);
+    const double dx = whole.x - rest.x, dy = whole.y - rest.y;
+    const double ce = std::cos(end_turn), se = std::sin(end_turn);
+    return Turned{ce * dx - se * dy, se * dx + ce * dy};
+}
+
 // element_place, its clothoid's turning integral by pieces: the count, or 0
 // to count them.
 ElementPlace place(const Element& element, const StartTangent& tangent, double s, long pieces,
@@ -134,6 +173,7 @@ ElementPlace place(const Element& element, const StartTangent& tangent, double s
         // rule for the curvature -k0 at the start.
         // Along it, from the knots of its own pieces (alignment/integral.h).
         const Turned turned = s < 0    ? turning_integral(-k0, c, -s)
+            : s <= element.length && series_fits(element, c) ? series_place(element, c, s)
             : pieces > 0               ? turning_integral(k0, c, s, pieces)
             : knots != nullptr         ? turning_along(*knots, s)
                                        : turning_along(k0, c, element.length, s);

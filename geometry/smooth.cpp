@@ -33,7 +33,7 @@ constexpr std::array<double, terms> c_y = coefficients(1);
 
 }  // namespace
 
-SmoothPoint smooth_clothoid(double theta)
+SmoothSums smooth_sums(double theta)
 {
     const double u = theta * theta;
     // Horner from the smallest term up.
@@ -42,8 +42,14 @@ SmoothPoint smooth_clothoid(double theta)
         sx = sx * u + c_x[n];
         sy = sy * u + c_y[n];
     }
+    return SmoothSums{sx, sy};
+}
+
+SmoothPoint smooth_clothoid(double theta)
+{
+    const SmoothSums sums = smooth_sums(theta);
     const double l = std::sqrt(2 * theta);
-    return SmoothPoint{l, l * sx, l * sy * theta, std::cos(theta), std::sin(theta)};
+    return SmoothPoint{l, l * sums.along, l * sums.across * theta, std::cos(theta), std::sin(theta)};
 }
 
 }  // namespace foot

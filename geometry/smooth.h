@@ -5,6 +5,8 @@
 //   smooth_clothoid(theta)   the point at tangent angle theta (arc length
 //                            sqrt(2 theta)), 0 <= theta <= pi/2 and a little
 //                            beyond, within a few units of the last place
+//   smooth_sums(theta)       the two series alone: X = l * along, Y = l *
+//                            theta * across for a clothoid of any scale
 #pragma once
 
 namespace foot {
@@ -16,5 +18,11 @@ struct SmoothPoint {
 };
 
 SmoothPoint smooth_clothoid(double theta);
+
+struct SmoothSums {
+    double along, across;
+};
+
+SmoothSums smooth_sums(double theta);
 
 }  // namespace foot
