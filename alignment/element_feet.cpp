@@ -108,6 +108,7 @@ struct Probe {
     int evaluations = 0;
     std::vector<ElementFoot>* feet;
     bool complete = true;
+    double hint = NAN;  // where a foot is known roughly to lie, or NaN
 
     Node at(double s)
     {
@@ -208,7 +209,7 @@ void narrow_foot(Probe& p, const Node& a, const Node& b)
         const bool settled = std::fabs(next - s) <= tiny || n.hi - n.lo <= tiny;
         return settled || step + 1 >= newton_limit ? Stop::after_next : Stop::no;
     };
-    const Narrowed<Node> r = narrow(p, a, b, Fallback::false_position, done);
+    const Narrowed<Node> r = narrow(p, a, b, Fallback::false_position, done, p.hint);
     if (!r.exact)
         p.add(r.last, FootKind::normal);  // an exact zero at() has taken
 }
@@ -454,6 +455,12 @@ PreparedElement prepare_element(const Element& element)
 bool add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint point, double reach,
                       std::vector<ElementFoot>& feet)
 {
+    return add_element_feet(element, prepared, point, reach, NAN, feet);
+}
+
+bool add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint point, double reach,
+                      double hint, std::vector<ElementFoot>& feet)
+{
     const std::size_t first = feet.size();
     const double py = point.y - element.start.y, px = point.x - element.start.x;
     const double length = element.length;
@@ -476,7 +483,9 @@ bool add_element_feet(const Element& element, const PreparedElement& prepared, G
             node_at(py, px, 0, prepared.start),
             node_at(py, px, length, prepared.end),
             0,
-            &feet};
+            &feet,
+            true,
+            hint};
     // No point within D, by the bound of a piece on the whole element, with
     // the rounding of g and the centre's tolerance beyond it.
     const double ends_away = p.start.distance + p.end.distance;

@@ -169,6 +169,12 @@ double clearing_margin(const Clearing& clearing, double away);
 // reader's bounds but where g stays within its rounding along a stretch).
 bool add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint p, double reach,
                       std::vector<ElementFoot>& feet);
+// The same, where a foot is known roughly to lie near s = hint (within
+// 1e-6 of the length, say): the narrowing of a transition's piece that holds
+// it starts there, Newton's step or two instead of a search from the
+// piece's middle. The same feet, to the last few units of s.
+bool add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint p, double reach,
+                      double hint, std::vector<ElementFoot>& feet);
 
 // The rounding of g on the element for a point at local offset (py, px): the
 // tolerance of the ends and of a double foot.

@@ -22,7 +22,9 @@
 // guard and the reach. Pieces are settled last in first out, the left half
 // first.
 //
-// narrow starts at the middle of the bracket. Each evaluation narrows the
+// narrow starts at the middle of the bracket, or at start where that lies
+// strictly inside it (a foot known roughly: Newton from there takes a step or
+// two). Each evaluation narrows the
 // bracket to the side of the zero; the next is Newton's step from it when
 // that lies strictly inside, else (Fallback::false_position) the false
 // position between the bracket's ends, which lands beside a zero near an
@@ -33,6 +35,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -69,10 +72,10 @@ struct Narrowed {
 // search.at(x) -> Node; search.where, g, dg of a Node. done(step, narrowing,
 // x, next) after each step, counted from 0.
 template <class Search, class Node, class Done>
-Narrowed<Node> narrow(Search& s, const Node& a, const Node& b, Fallback fallback, Done done)
+Narrowed<Node> narrow(Search& s, const Node& a, const Node& b, Fallback fallback, Done done, double start = NAN)
 {
     Narrowing n = narrowing(s.where(a), s.g(a), s.dg(a), s.where(b), s.g(b));
-    double x = 0.5 * (n.lo + n.hi);
+    double x = start > n.lo && start < n.hi ? start : 0.5 * (n.lo + n.hi);
     Node node = s.at(x);
     for (int step = 0;; ++step) {
         if (s.g(node) == 0)

@@ -7,7 +7,7 @@
 #include "files/sjis.h"
 #include "geometry/clothoid_point.h"
 #include "picture/layout.h"
-#include "solver/place.h"
+#include "alignment/place.h"
 
 #include <algorithm>
 #include <iterator>

@@ -44,7 +44,7 @@
 #pragma once
 
 #include "alignment/model.h"
-#include "solver/place.h"
+#include "alignment/place.h"
 
 #include <cstddef>
 #include <optional>

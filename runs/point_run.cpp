@@ -4,7 +4,7 @@
 #include "files/output.h"
 #include "files/result.h"
 #include "picture/svg.h"
-#include "solver/place.h"
+#include "alignment/place.h"
 #include "solver/question.h"
 #include "solver/solver.h"
 

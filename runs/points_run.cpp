@@ -10,10 +10,10 @@
 #include "runs/key_points.h"
 #include "runs/curves.h"
 #include "runs/many.h"
-#include "solver/place.h"
+#include "alignment/place.h"
 #include "runs/stream.h"
 #include "geometry/geometry.h"
-#include "solver/feet.h"
+#include "solver/solver.h"
 #include "solver/question.h"
 
 #include <algorithm>

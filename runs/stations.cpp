@@ -7,7 +7,7 @@
 #include "runs/curves.h"
 #include "runs/many.h"
 #include "runs/stream.h"
-#include "solver/place.h"
+#include "alignment/place.h"
 #include "solver/question.h"
 
 #include <cerrno>
@@ -28,10 +28,11 @@ struct Shared {
 
 Done work_rows(const Shared& s, const Work& w)
 {
+    std::vector<ElementFoot> feet;  // the engine's, from point to point of the chunk
     return work_lines(
         w, [&s](std::string& out, long long line) { s.writer.bad_line(out, line); },
-        [&s](Done& done, const SubjectLine& subject) {
-            const Placed placed = place(s.clothoid, subject.x, subject.y);
+        [&s, &feet](Done& done, const SubjectLine& subject) {
+            const Placed placed = place(s.clothoid, subject.x, subject.y, feet);
             const RowStyle& style = s.writer.style();
             s.writer.add(done.rows, PointRecord{subject.name, subject.y_text, subject.x_text, placed,
                                                 style.start_station, style.frame});

@@ -37,7 +37,7 @@
 
 #include "files/conventions.h"
 #include "files/subjects.h"
-#include "solver/place.h"
+#include "alignment/place.h"
 
 #include <optional>
 #include <string>

@@ -37,6 +37,22 @@ Foot refused(Reason reason, double l, int passes)
 
 }  // namespace
 
+double right_angle_length(double a)
+{
+    // The tool's test: l / 2 / (a * a / l) > pi / 2 is past the right angle;
+    // it grows with l step by step, so walk from A sqrt(pi) to the last l
+    // that passes.
+    const auto passes = [a](double l) { return l / 2 / (a * a / l) <= pi / 2; };
+    if (!(a > 0) || !std::isfinite(a * a) || a * a == 0)
+        return a > 0 ? a * std::sqrt(pi) : 0;
+    double l = a * std::sqrt(pi);
+    for (int i = 0; i < 64 && !passes(l); ++i)
+        l = std::nextafter(l, 0.0);
+    for (int i = 0; i < 64 && passes(std::nextafter(l, HUGE_VAL)); ++i)
+        l = std::nextafter(l, HUGE_VAL);
+    return passes(l) ? l : 0;
+}
+
 Foot solve(const Question& q)
 {
     return solve(q, frame(q.angle));

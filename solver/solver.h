@@ -56,6 +56,10 @@ Foot solve(const Question& q);
 // The same with the main tangent's frame computed once for many subject points.
 Foot solve(const Question& q, const Frame& main_tangent);
 
+// Lr: the largest arc length whose tangent angle, computed as the tool's
+// clothoid computes it, doesn't exceed pi/2: where the run's arc ends.
+double right_angle_length(double a);
+
 // Passes after which an iteration that has not ended is refused.
 inline constexpr int pass_limit = 10000;
 

@@ -1,7 +1,9 @@
-// Every normal foot, against an independent search: a dense scan of the
-// exact clothoid in long double, refined at each change of sign and at each
-// low minimum between samples.
-#include "solver/feet.h"
+// Every normal foot of the stations run's arc (the engine's, on the arc from
+// the start to the right angle as an element), against an independent
+// search: a dense scan of the exact clothoid in long double, refined at each
+// change of sign and at each low minimum between samples.
+#include "alignment/element_feet.h"
+#include "alignment/place.h"
 
 #include "geometry/geometry.h"
 #include "geometry/smooth.h"
@@ -23,10 +25,11 @@ using namespace foot;
 
 std::vector<double> found_feet(double a, double x, double y)
 {
-    const FeetSearch s = search_feet(a, right_angle_length(a), x, y, NAN);
+    const std::vector<ElementFoot> found = element_feet(clothoid_element(a, right_angle_length(a)),
+                                                        GroundPoint{y, x}, HUGE_VAL);
     std::vector<double> feet;
-    for (int i = 0; i < s.count; ++i)
-        feet.push_back(polish_foot(a, x, y, s.roots[i]));
+    for (const ElementFoot& f : found)
+        feet.push_back(f.s);
     std::sort(feet.begin(), feet.end());
     return feet;
 }

@@ -2,7 +2,7 @@
 #include "files/number.h"
 #include "files/pointfile.h"
 #include "geometry/geometry.h"
-#include "solver/place.h"
+#include "alignment/place.h"
 #include "solver/question.h"
 
 #include "utf16.h"

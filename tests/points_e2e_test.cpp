@@ -3,7 +3,7 @@
 // back to the stations run, out of range, across equations and joints, and
 // the key stations of --every.
 #include "alignment/element.h"
-#include "solver/feet.h"
+#include "solver/solver.h"
 
 #include "alignment_oracle.h"
 #include "csv_rows.h"

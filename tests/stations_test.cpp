@@ -1,7 +1,7 @@
 // The stations run in-process: the subjects reader, the placing of every
 // foot, and the same bytes however the input is cut and worked.
 #include "alignment/model.h"
-#include "solver/place.h"
+#include "alignment/place.h"
 #include "runs/stations.h"
 #include "runs/stream.h"
 #include "files/subjects.h"
@@ -326,10 +326,12 @@ TEST(Place, EveryFootAgainstTheScan)
     EXPECT_GT(two, 20);
 }
 
-// The bracket of the solver's foot left to its polish gives the feet of the
-// search that evaluates it, to the bit: near the curve, beyond the centres of
-// curvature, by the evolute, behind the start, in both turning directions.
-TEST(Place, DeferredBracketAsEvaluated)
+// The points where feet are hardest to tell apart (near the curve, beyond
+// the centres of curvature, at them and a hair from them, behind the start,
+// in both turning directions): the verdict is the two-argument run's, the
+// feet are finite, ascending and true feet of the exact curve, and an
+// answer's foot is among them, beside the solver's.
+TEST(Place, HardPointsKeepTheVerdictAndTrueFeet)
 {
     foot::generated::Uniform uniform(29);
     for (const double a : {100.0, -60.0, 2500.0, 0.5}) {
@@ -353,14 +355,37 @@ TEST(Place, DeferredBracketAsEvaluated)
                 sx = 4000 + uniform(-1, 3) * size;
                 sy = -9000 + uniform(-2, 2) * size;
             }
-            const Placed deferred = place(c, sx, sy, HintCheck::deferred);
-            const Placed evaluated = place(c, sx, sy, HintCheck::evaluated);
-            ASSERT_EQ(deferred.count, evaluated.count) << a << ' ' << i;
-            EXPECT_EQ(deferred.reason, evaluated.reason) << a << ' ' << i;
-            EXPECT_EQ(deferred.reached, evaluated.reached) << a << ' ' << i;
-            EXPECT_EQ(deferred.nearest, evaluated.nearest) << a << ' ' << i;
-            EXPECT_EQ(std::memcmp(deferred.feet, evaluated.feet, sizeof(PlacedFoot) * evaluated.count), 0)
-                << a << ' ' << i;
+            const Placed placed = place(c, sx, sy);
+            Question q = c.base;
+            q.sx = sx;
+            q.sy = sy;
+            const Foot solved = solve(q);
+            ASSERT_EQ(placed.reason, solved.reason) << a << ' ' << i;
+            ASSERT_LE(placed.count, max_placed) << a << ' ' << i;
+            for (int f = 0; f < placed.count; ++f) {
+                const PlacedFoot& foot = placed.feet[f];
+                ASSERT_TRUE(std::isfinite(foot.l) && std::isfinite(foot.x) && std::isfinite(foot.y)
+                            && std::isfinite(foot.offset))
+                    << a << ' ' << i;
+                if (f > 0) {
+                    EXPECT_LT(placed.feet[f - 1].l, foot.l) << a << ' ' << i;
+                }
+                // A true foot: the point lies on the normal there, to the
+                // rounding of the coordinates and of the solver's stopping
+                // rule for its own foot, kept where the exact curve has none.
+                const ElementPlace e = element_place(c.element, foot.l);
+                const Henkan own = wl_henkan(c.main_tangent.turn, c.base.bpx, c.base.bpy, sx, sy);
+                const double x = own.x / c.base.scale, y = own.y * c.base.curve / c.base.scale;
+                const double g = (x - e.dx) * e.cos_t + (y - e.dy) * e.sin_t;
+                const double tolerance = f == placed.reached ? 1e-5 * std::fabs(a) : 1e-9 * (std::fabs(x) + std::fabs(y) + std::fabs(a));
+                EXPECT_LE(std::fabs(g), tolerance) << a << ' ' << i << ' ' << f;
+            }
+            if (solved.reason == Reason::answer || solved.reason == Reason::start_normal) {
+                ASSERT_GE(placed.reached, 0) << a << ' ' << i;
+                EXPECT_NEAR(placed.feet[placed.reached].l, std::fabs(solved.l), 1e-6 * std::fabs(a)) << a << ' ' << i;
+            } else {
+                EXPECT_EQ(placed.reached, -1) << a << ' ' << i;
+            }
         }
     }
 }
