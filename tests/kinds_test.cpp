@@ -15,6 +15,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -165,7 +166,9 @@ std::vector<foot::GroundPoint> points_about(const Element& e)
 
 TEST(Kinds, EveryFootAgreesWithAnIndependentScan)
 {
-    for (const ElementKind kind : laws)
+    for (const ElementKind kind : laws) {
+        double worst_s = 0, worst_n = 0;
+        int feet = 0;
         for (const Case& c : cases) {
             if (c.length > 300 || (c.start.x != 0 && kind != ElementKind::bloss))
                 continue;  // the long one by its places alone, the grid once: the scan is slow
@@ -184,9 +187,15 @@ TEST(Kinds, EveryFootAgreesWithAnIndependentScan)
                 for (std::size_t i = 0; i < got.size(); ++i) {
                     EXPECT_NEAR(got[i].s, static_cast<double>(want[i].s), 1e-8) << at(kind, c);
                     EXPECT_NEAR(got[i].offset, static_cast<double>(want[i].n), 1e-8) << at(kind, c);
+                    worst_s = std::fmax(worst_s, static_cast<double>(fabsq(Q(got[i].s) - want[i].s)));
+                    worst_n = std::fmax(worst_n, static_cast<double>(fabsq(Q(got[i].offset) - want[i].n)));
+                    ++feet;
                 }
             }
         }
+        std::printf("%-9s %3d feet, worst station %.2g, offset %.2g against the scan\n", foot::describe(kind).word,
+                    feet, worst_s, worst_n);
+    }
 }
 
 TEST(Kinds, EachSpiTypeReadsAsItsLawAndTheOthersAreRefused)
