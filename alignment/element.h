@@ -13,7 +13,9 @@
 // (1,251,466.93 / 2,683,026.06) lose nothing until ground_point adds them.
 // A line is s (cos t0, sin t0); an arc the chord form (2/k) sin(k s / 2) along
 // t0 + k s / 2; a clothoid the turning integral (alignment/integral.h) turned
-// by t0, along the element from the knots of its own pieces. Direction
+// by t0, along the element from the knots of its own pieces, or where it
+// starts or ends at zero curvature and turns by at most a right angle the
+// unit clothoid's series (geometry/smooth.h) from that end. Direction
 // t0 + s (k0 + c s / 2), curvature k0 + c s. A transition of another law
 // (alignment/kinds.h) the same from its own knots, its direction and
 // curvature in closed form.

@@ -47,9 +47,10 @@
 //     u = 1/2: its evaluation cuts it there (KindLaw::cut_at_half);
 //   the derivative bound D_j >= max |f^(j)| on [0, 1] that the piece count
 //     of the evaluation takes (KindLaw::bend, alignment/integral.h).
-// The clothoid keeps the rule of its own (alignment/integral.h) and the
-// bits it always had; the other transitions take the same Gauss-Legendre
-// rule on their own turning.
+// The clothoid keeps the rule of its own (alignment/integral.h), or where
+// it starts or ends at zero curvature and turns at most a right angle, the
+// unit clothoid's series (alignment/element.h); the other transitions take
+// the same Gauss-Legendre rule on their own turning.
 #pragma once
 
 #include "alignment/model.h"
