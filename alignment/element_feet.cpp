@@ -319,8 +319,7 @@ void search_clothoid(Probe& p)
             b.g = 0;
         }
         ClothoidPieces pieces{p, ends[i].sigma};
-        stack.push(Piece<Node>{a, b});
-        if (!settle_pieces(pieces, stack, floor))
+        if (!settle_piece(pieces, a, b, stack, floor))
             return;
         a = b;
     }

@@ -160,4 +160,27 @@ bool settle_pieces(Search& s, PieceStack<Node>& stack, double floor)
     return true;
 }
 
+// settle_pieces of the one piece [a, b], settled at once where its ends
+// decide it (out of reach, one zero, none), else through the stack: the same
+// zeros, without the piece's trip through the stack where it needs none.
+template <class Search, class Node, std::size_t Inline>
+bool settle_piece(Search& s, const Node& a, const Node& b, PieceStack<Node, Inline>& stack, double floor)
+{
+    if (s.stopped())
+        return false;
+    if (s.out_of_reach(a, b))
+        return true;
+    const int sigma = s.sigma();
+    const int sa = sign_beside(sigma * s.g(a), sigma * s.dg(a), 1);
+    const int sb = sign_beside(sigma * s.g(b), sigma * s.dg(b), -1);
+    if (sa != sb) {
+        s.one_zero(a, b);
+        return true;
+    }
+    if (sa < 0)
+        return true;
+    stack.push(Piece<Node>{a, b});
+    return settle_pieces(s, stack, floor);
+}
+
 }  // namespace foot
