@@ -1,6 +1,8 @@
 #include "alignment/kinds.h"
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 namespace foot {
 
@@ -199,12 +201,20 @@ constexpr KindDescription descriptions[] = {
 
 }  // namespace
 
+// The descriptions stand in the order of the kinds: a kind is its index.
+constexpr bool in_order()
+{
+    for (std::size_t i = 0; i < std::size(descriptions); ++i)
+        if (static_cast<std::size_t>(descriptions[i].kind) != i)
+            return false;
+    return true;
+}
+static_assert(in_order(), "one description a kind, in the kinds' order");
+
 const KindDescription& describe(ElementKind kind)
 {
-    for (const KindDescription& d : descriptions)
-        if (d.kind == kind)
-            return d;
-    return descriptions[0];
+    const auto i = static_cast<std::size_t>(kind);
+    return i < std::size(descriptions) ? descriptions[i] : descriptions[0];
 }
 
 std::optional<ElementKind> kind_of_spiral(std::string_view spi_type)
