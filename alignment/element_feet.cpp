@@ -138,8 +138,6 @@ struct Probe {
 
     ElementPlace place(double s) const
     {
-        if (prepared.table.pieces > 0 && s > 0 && s < e.length)
-            return table_place(prepared.table, s);
         if (prepared.one_piece && s > 0 && s <= e.length)
             return element_place_in_one_piece(e, prepared.tangent, s);
         return element_place(e, prepared.tangent, prepared.knots, s);
@@ -440,19 +438,17 @@ PreparedElement prepare_element(const Element& element)
         && turning_pieces(element.k0, element_rate(element), element.length) == 1;
     TurningKnots knots = element_knots(element);
     std::vector<SearchEnd> ends = search_ends(element, tangent, knots);
-    PlaceTable table = make_place_table(element);
     return PreparedElement{tangent,
                            element_place(element, tangent, knots, 0),
                            element_place(element, tangent, knots, element.length),
                            middle_s,
                            element_place(element, tangent, knots, middle_s),
                            one_piece,
-                           std::fmax(clothoid_rounding(element), table.pieces > 0 ? table_rounding(table) : 0.0),
+                           clothoid_rounding(element),
                            turns_one_way(element),
                            radius,
                            std::move(knots),
-                           std::move(ends),
-                           std::move(table)};
+                           std::move(ends)};
 }
 
 bool add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint point, double reach,

@@ -55,11 +55,9 @@
 // double foot. The element is first cut at its inflection and into pieces
 // that turn by at most pi/2, their ends prepared once for every point (at
 // most 10 pieces within the reader's bounds, alignment/bounds.h), and every
-// place inside comes from the element's prepared table (alignment/table.h:
-// six polynomials of one piece, to a unit or two of the length in the last
-// place, its rounding taken into the rounding of g), or without one from the
-// turning integral's knots (alignment/integral.h): a point's work is that of
-// the pieces near it, wherever it lies along the element. Nothing is left to sampling, and no
+// place inside is one piece of the turning integral from the element's knots
+// (alignment/integral.h): a point's work is that of the pieces near it,
+// wherever it lies along the element. Nothing is left to sampling, and no
 // count of pieces drops a foot: where a guard must stop the search (20,000
 // evaluations of one point on one element, reached only where g stays within
 // its rounding along a stretch), the search says it is incomplete.
@@ -97,7 +95,6 @@
 
 #include "alignment/element.h"
 #include "alignment/model.h"
-#include "alignment/table.h"
 
 #include <vector>
 
@@ -152,7 +149,6 @@ struct PreparedElement {
     double radius;            // an arc's |R|, for the margin of the clearing; else 0
     TurningKnots knots;       // a clothoid's, for its places (alignment/integral.h)
     std::vector<SearchEnd> search_ends;  // a clothoid's first pieces of the search, in order
-    PlaceTable table;         // a transition's places inside it (alignment/table.h), when it has one
 };
 
 PreparedElement prepare_element(const Element& element);

@@ -109,78 +109,12 @@ double viennese_bend(double r)
     return sum;
 }
 
-// The derivatives f^(1) .. f^(count), zero beyond a polynomial's degree.
-void fill_zero(int from, int count, double* out)
-{
-    for (int j = from; j < count; ++j)
-        out[j] = 0;
-}
-void clothoid_derivatives(double, int count, double* out)
-{
-    fill_zero(0, count, out);
-    if (count > 0)
-        out[0] = 1;
-}
-void bloss_derivatives(double u, int count, double* out)
-{
-    const double d[3] = {6 * u * (1 - u), 6 - 12 * u, -12};
-    for (int j = 0; j < count && j < 3; ++j)
-        out[j] = d[j];
-    fill_zero(3, count, out);
-}
-// cos^(j)(x) = cos(x + j pi / 2): the four values of the cycle, once.
-void cosine_cycle(double x, double scale, double factor, int count, double* out, int shift)
-{
-    const double c = std::cos(x), s = std::sin(x);
-    const double cycle[4] = {c, -s, -c, s};
-    double power = factor;
-    for (int j = 0; j < count; ++j) {
-        power *= scale;
-        out[j] = power * cycle[(j + shift) % 4];
-    }
-}
-// f = (1 - cos pi u) / 2: f^(j) = -(pi^j / 2) cos^(j)(pi u).
-void cosine_derivatives(double u, int count, double* out)
-{
-    cosine_cycle(pi * u, pi, -0.5, count, out, 1);
-}
-// f' = 1 - cos 2 pi u, f^(j) = -(2 pi)^(j - 1) cos^(j - 1)(2 pi u) beyond.
-void sine_derivatives(double u, int count, double* out)
-{
-    if (count <= 0)
-        return;
-    const double x = 2 * pi * u;
-    out[0] = 1 - std::cos(x);
-    if (count > 1)
-        cosine_cycle(x, 2 * pi, -1, count - 1, out + 1, 1);
-}
-void helmert_derivatives(double u, int count, double* out)
-{
-    const double d[2] = {u <= 0.5 ? 4 * u : 4 * (1 - u), u <= 0.5 ? 4.0 : -4.0};
-    for (int j = 0; j < count && j < 2; ++j)
-        out[j] = d[j];
-    fill_zero(2, count, out);
-}
-// f' = 140 (u^3 - 3u^4 + 3u^5 - u^6), differentiated term by term.
-void viennese_derivatives(double u, int count, double* out)
-{
-    double c[7] = {0, 0, 0, 140, -420, 420, -140};  // f' by powers of u
-    for (int j = 0; j < count; ++j) {
-        double v = 0;
-        for (int i = 6; i >= 0; --i)
-            v = v * u + c[i];
-        out[j] = v;
-        for (int i = 0; i < 6; ++i)  // the next derivative
-            c[i] = c[i + 1] * (i + 1);
-        c[6] = 0;
-    }
-}
-constexpr KindLaw clothoid_law{clothoid_shape, clothoid_slope, clothoid_turned, clothoid_bend, 1, false, true, clothoid_derivatives};
-constexpr KindLaw bloss_law{bloss_shape, bloss_slope, bloss_turned, bloss_bend, 1.5, false, false, bloss_derivatives};
-constexpr KindLaw cosine_law{cosine_shape, cosine_slope, cosine_turned, cosine_bend, 0.5 * pi, false, false, cosine_derivatives};
-constexpr KindLaw sine_law{sine_shape, sine_slope, sine_turned, sine_bend, 2, false, false, sine_derivatives};
-constexpr KindLaw helmert_law{helmert_shape, helmert_slope, helmert_turned, helmert_bend, 2, true, false, helmert_derivatives};
-constexpr KindLaw viennese_law{viennese_shape, viennese_slope, viennese_turned, viennese_bend, 140.0 / 64, false, false, viennese_derivatives};
+constexpr KindLaw clothoid_law{clothoid_shape, clothoid_slope, clothoid_turned, clothoid_bend, 1, false, true};
+constexpr KindLaw bloss_law{bloss_shape, bloss_slope, bloss_turned, bloss_bend, 1.5, false, false};
+constexpr KindLaw cosine_law{cosine_shape, cosine_slope, cosine_turned, cosine_bend, 0.5 * pi, false, false};
+constexpr KindLaw sine_law{sine_shape, sine_slope, sine_turned, sine_bend, 2, false, false};
+constexpr KindLaw helmert_law{helmert_shape, helmert_slope, helmert_turned, helmert_bend, 2, true, false};
+constexpr KindLaw viennese_law{viennese_shape, viennese_slope, viennese_turned, viennese_bend, 140.0 / 64, false, false};
 
 // The colours of the pictures, one a kind, told apart on white.
 constexpr KindDescription descriptions[] = {

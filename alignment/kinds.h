@@ -74,10 +74,6 @@ struct KindLaw {
     double slope_peak;  // f'(1/2), the largest f'
     bool cut_at_half;   // the law changes its formula at u = 1/2
     bool linear;        // f = u: the clothoid's own rule evaluates it
-    // f^(1) .. f^(count) at u, into out[0 .. count - 1] (on u's own half for
-    // Helmert's, u = 1/2 taking the first): the Taylor coefficients of the
-    // prepared tables (alignment/table.h).
-    void (*derivatives)(double u, int count, double* out);
 };
 
 struct KindDescription {

@@ -7,7 +7,6 @@
 #include "alignment/element_feet.h"
 #include "alignment/kinds.h"
 #include "alignment/landxml.h"
-#include "alignment/table.h"
 #include "tests/alignment_oracle.h"
 #include "tests/landxml_files.h"
 #include "tests/law_oracle.h"
@@ -140,49 +139,6 @@ TEST(Kinds, PlaceAndDirectionHoldToTheReferenceWithinATrillionthOfTheLength)
             }
             RecordProperty(at(kind, c), std::to_string(worst));
         }
-}
-
-// The prepared tables (alignment/table.h) against the same reference, to a
-// few units in the last place of the length rather than the full
-// evaluation's trillionth: every law on every case, and a tight full turn
-// whose table takes many pieces. Helmert's pieces never straddle u = 1/2.
-TEST(Kinds, TablesHoldToTheReferenceWithinAFewUnitsOfTheLastPlace)
-{
-    std::vector<std::pair<ElementKind, Case>> all;
-    for (const ElementKind kind : laws) {
-        for (const Case& c : cases)
-            all.push_back({kind, c});
-        all.push_back({kind, Case{"full turn", 2 * 3.14159265358979 * 40, 0, 2 / 40.0, {0, 0}}});
-    }
-    for (const auto& [kind, c] : all) {
-        const Element e = make(kind, c);
-        const foot::PlaceTable table = foot::make_place_table(e);
-        ASSERT_GT(table.pieces, 0) << at(kind, c);
-        if (foot::describe(kind).law->cut_at_half) {
-            EXPECT_EQ(table.pieces % 2, 0) << at(kind, c);
-        }
-        const double k_max = std::fmax(std::fabs(c.k0), std::fabs(c.k1));
-        law_oracle::State r = law_oracle::law_at(e, 0);
-        double before = 0, worst = 0;
-        for (int i = 1; i < 400; ++i) {
-            const double s = c.length * (i + 0.19 * (i % 5)) / 401;
-            const foot::ElementPlace p = foot::table_place(table, s);
-            r = law_oracle::advance(e, r, before, s);
-            before = s;
-            const double off = static_cast<double>(sqrtq((Q(p.dy) - r.y) * (Q(p.dy) - r.y) + (Q(p.dx) - r.x) * (Q(p.dx) - r.x)));
-            worst = std::fmax(worst, off / (DBL_EPSILON * c.length));
-            EXPECT_LE(off, 8 * DBL_EPSILON * c.length) << at(kind, c) << " s " << s;
-            EXPECT_LE(std::fabs(static_cast<double>(Q(p.direction) - r.theta)), 8 * DBL_EPSILON * (1 + std::fabs(p.direction)))
-                << at(kind, c) << " s " << s;
-            // The tangent turned by the direction at the piece's middle, as
-            // rounded as the full evaluation has it.
-            const double turned = 8 * DBL_EPSILON * (1 + std::fabs(p.direction));
-            EXPECT_LE(std::fabs(static_cast<double>(Q(p.cos_t) - cosq(r.theta))), turned) << at(kind, c);
-            EXPECT_LE(std::fabs(static_cast<double>(Q(p.sin_t) - sinq(r.theta))), turned) << at(kind, c);
-            EXPECT_LE(std::fabs(static_cast<double>(Q(p.curvature) - r.k)), 32 * DBL_EPSILON * k_max) << at(kind, c);
-        }
-        RecordProperty(at(kind, c) + " ulps", std::to_string(worst));
-    }
 }
 
 // Points near the curve on both sides, near the centre of curvature and
