@@ -1,6 +1,6 @@
-// Runs two commands alternately in one directory and prints the median wall
-// time of each and their ratio.
-//   alternate RUNS DIR COMMAND_A... -- COMMAND_B...
+// Runs commands in turn in one directory, RUNS rounds, and prints the median
+// wall time of each and their ratios to the last one.
+//   alternate RUNS DIR COMMAND_A... -- COMMAND_B... [-- COMMAND_C...]
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +40,7 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: alternate RUNS DIR COMMAND_A... -- COMMAND_B...\n");
+        std::fprintf(stderr, "usage: alternate RUNS DIR COMMAND_A... -- COMMAND_B... [-- COMMAND_C...]\n");
         return 2;
     }
     int runs = std::atoi(argv[1]);
@@ -48,21 +48,39 @@ int main(int argc, char** argv)
         std::perror(argv[2]);
         return 2;
     }
-    char** a = argv + 3;
-    char** b = a;
-    while (*b != nullptr && std::strcmp(*b, "--") != 0)
-        ++b;
-    if (*b == nullptr) {
+    std::vector<char**> commands{argv + 3};
+    for (char** arg = argv + 3; *arg != nullptr; ++arg) {
+        if (std::strcmp(*arg, "--") == 0) {
+            *arg = nullptr;
+            commands.push_back(arg + 1);
+        }
+    }
+    if (commands.size() < 2) {
         std::fprintf(stderr, "alternate: no -- between the commands\n");
         return 2;
     }
-    *b++ = nullptr;
-    std::vector<double> ta, tb;
-    for (int i = 0; i < runs; ++i) {
-        ta.push_back(run_once(a));
-        tb.push_back(run_once(b));
+    for (char** command : commands) {
+        if (*command == nullptr) {
+            std::fprintf(stderr, "alternate: an empty command\n");
+            return 2;
+        }
     }
-    double ma = median(ta), mb = median(tb);
-    std::printf("%s: median %.1f us\n%s: median %.1f us\nratio: %.3f\n", a[0], ma, b[0], mb, ma / mb);
+    std::vector<std::vector<double>> times(commands.size());
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t c = 0; c < commands.size(); ++c)
+            times[c].push_back(run_once(commands[c]));
+    }
+    std::vector<double> medians;
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+        medians.push_back(median(times[c]));
+        std::printf("%s: median %.1f us\n", commands[c][0], medians.back());
+    }
+    const double last = medians.back();
+    if (commands.size() == 2) {
+        std::printf("ratio: %.3f\n", medians[0] / last);
+    } else {
+        for (std::size_t c = 0; c + 1 < commands.size(); ++c)
+            std::printf("ratio %s: %.3f\n", commands[c][0], medians[c] / last);
+    }
     return 0;
 }
