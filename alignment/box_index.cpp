@@ -94,9 +94,16 @@ std::optional<BoxGrid> BoxGrid::make(std::span<const Box> boxes, std::span<const
         grid.starts_ = {0};
         return grid;
     }
-    Box e = boxes[kept.front()];
+    const std::size_t n = kept.size();
+    grid.boxes_.reserve(n);
+    grid.places_.reserve(n);
     for (const std::size_t i : kept) {
-        const Box& b = boxes[i];
+        grid.boxes_.push_back(boxes[i]);
+        grid.places_.push_back(static_cast<std::uint32_t>(places[i]));
+    }
+    Box& e = grid.extent_;
+    e = grid.boxes_.front();
+    for (const Box& b : grid.boxes_) {
         e.y_min = std::fmin(e.y_min, b.y_min);
         e.x_min = std::fmin(e.x_min, b.x_min);
         e.y_max = std::fmax(e.y_max, b.y_max);
@@ -105,28 +112,41 @@ std::optional<BoxGrid> BoxGrid::make(std::span<const Box> boxes, std::span<const
     const double height = e.y_max - e.y_min, width = e.x_max - e.x_min;
     if (!std::isfinite(height) || !std::isfinite(width))
         return std::nullopt;
-    grid.extent_ = e;
 
     double side = cell;
     if (!(side > 0 && std::isfinite(side))) {
         std::vector<double> shorter;
-        shorter.reserve(kept.size());
-        for (const std::size_t i : kept)
-            shorter.push_back(std::fmin(boxes[i].y_max - boxes[i].y_min, boxes[i].x_max - boxes[i].x_min));
+        shorter.reserve(n);
+        for (const Box& b : grid.boxes_)
+            shorter.push_back(std::fmin(b.y_max - b.y_min, b.x_max - b.x_min));
         std::nth_element(shorter.begin(), shorter.begin() + shorter.size() / 2, shorter.end());
         side = side_share * shorter[shorter.size() / 2];
     }
     if (!(side > 0))
         side = std::fmax(std::fmax(height, width), 1.0);
 
-    // Each box's rows and columns, for the grid as it stands.
+    // A box's edges in cells, and its rows and columns, for the grid as it
+    // stands: by the very expressions holding takes for a point.
     struct Span {
-        double y0, x0, y1, x1;  // its edges in cells
+        double y0, x0, y1, x1;
         std::size_t r0, c0, r1, c1;
     };
-    std::vector<Span> spans(kept.size());
+    const auto span = [&grid](const Box& b) {
+        Span s;
+        s.y0 = (b.y_min - grid.extent_.y_min) * grid.scale_;
+        s.x0 = (b.x_min - grid.extent_.x_min) * grid.scale_;
+        s.y1 = (b.y_max - grid.extent_.y_min) * grid.scale_;
+        s.x1 = (b.x_max - grid.extent_.x_min) * grid.scale_;
+        s.r0 = line(s.y0, grid.rows_);
+        s.c0 = line(s.x0, grid.columns_);
+        s.r1 = line(s.y1, grid.rows_);
+        s.c1 = line(s.x1, grid.columns_);
+        return s;
+    };
+    // The side doubled until the blocks, the entries and the cells of the
+    // blocks that hold a box fit their bounds: at the latest when one block
+    // holds the extent.
     std::vector<std::uint32_t> blocks;
-    const std::size_t n = kept.size();
     std::size_t entries = 0, cells = 0;
     for (;; side *= 2) {
         grid.scale_ = 1 / side;
@@ -137,27 +157,23 @@ std::optional<BoxGrid> BoxGrid::make(std::span<const Box> boxes, std::span<const
         grid.rows_ = static_cast<std::size_t>(rows);
         grid.columns_ = static_cast<std::size_t>(columns);
         grid.block_columns_ = static_cast<std::size_t>(block_columns);
-        blocks.assign(static_cast<std::size_t>(block_rows) * grid.block_columns_, no_block);
         entries = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const Box& b = boxes[kept[k]];
-            Span& s = spans[k];
-            s.y0 = (b.y_min - e.y_min) * grid.scale_;
-            s.x0 = (b.x_min - e.x_min) * grid.scale_;
-            s.y1 = (b.y_max - e.y_min) * grid.scale_;
-            s.x1 = (b.x_max - e.x_min) * grid.scale_;
-            s.r0 = line(s.y0, grid.rows_);
-            s.c0 = line(s.x0, grid.columns_);
-            s.r1 = line(s.y1, grid.rows_);
-            s.c1 = line(s.x1, grid.columns_);
+        for (const Box& b : grid.boxes_) {
+            const Span s = span(b);
             entries += (s.r1 - s.r0 + 1) * (s.c1 - s.c0 + 1);
+        }
+        if (entries > most_entries(n))
+            continue;
+        blocks.assign(static_cast<std::size_t>(block_rows) * grid.block_columns_, no_block);
+        for (const Box& b : grid.boxes_) {
+            const Span s = span(b);
             for (std::size_t r = s.r0 / block_cells; r <= s.r1 / block_cells; ++r)
                 for (std::size_t c = s.c0 / block_cells; c <= s.c1 / block_cells; ++c)
                     blocks[r * grid.block_columns_ + c] = 0;
         }
         cells = block_cells * block_cells
                 * static_cast<std::size_t>(std::count(blocks.begin(), blocks.end(), std::uint32_t{0}));
-        if (entries <= most_entries(n) && cells <= most_cells(n))
+        if (cells <= most_cells(n))
             break;
     }
 
@@ -167,15 +183,13 @@ std::optional<BoxGrid> BoxGrid::make(std::span<const Box> boxes, std::span<const
         if (b == 0)
             b = next_block++;
     grid.blocks_ = std::move(blocks);
-    const auto cell_of = [&grid](std::size_t r, std::size_t c) {
-        return grid.blocks_[(r / block_cells) * grid.block_columns_ + c / block_cells] * (block_cells * block_cells)
-               + r % block_cells * block_cells + c % block_cells;
-    };
     std::vector<std::uint32_t> counts(cells, 0);
-    for (const Span& s : spans)
+    for (const Box& b : grid.boxes_) {
+        const Span s = span(b);
         for (std::size_t r = s.r0; r <= s.r1; ++r)
             for (std::size_t c = s.c0; c <= s.c1; ++c)
-                ++counts[cell_of(r, c)];
+                ++counts[grid.cell_at(r, c)];
+    }
     // What a point near the boxes scans: a cell's count, weighted by it.
     double squares = 0;
     for (const std::uint32_t k : counts)
@@ -186,14 +200,11 @@ std::optional<BoxGrid> BoxGrid::make(std::span<const Box> boxes, std::span<const
     grid.starts_.resize(cells + 1);
     grid.starts_[0] = 0;
     std::partial_sum(counts.begin(), counts.end(), grid.starts_.begin() + 1);
-    std::vector<std::uint32_t> next(grid.starts_.begin(), grid.starts_.end() - 1);
+    std::vector<std::uint32_t>& next = counts;
+    std::copy(grid.starts_.begin(), grid.starts_.end() - 1, next.begin());
     grid.entries_.resize(entries);
-    grid.boxes_.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
-        const Span& s = spans[k];
-        const auto place = static_cast<std::uint32_t>(places[kept[k]]);
-        grid.boxes_.push_back(boxes[kept[k]]);
-        grid.places_.push_back(place);
+        const Span s = span(grid.boxes_[k]);
         for (std::size_t r = s.r0; r <= s.r1; ++r)
             for (std::size_t c = s.c0; c <= s.c1; ++c) {
                 // The edges the cell holds, in its quanta, by the very
@@ -202,8 +213,8 @@ std::optional<BoxGrid> BoxGrid::make(std::span<const Box> boxes, std::span<const
                 const std::uint64_t y1 = r == s.r1 ? quantum(s.y1, r) : last_quantum;
                 const std::uint64_t x0 = c == s.c0 ? quantum(s.x0, c) : 0;
                 const std::uint64_t x1 = c == s.c1 ? quantum(s.x1, c) : last_quantum;
-                grid.entries_[next[cell_of(r, c)]++] = Entry{static_cast<std::uint32_t>(y0 | x0 << 16),
-                                                             static_cast<std::uint32_t>(y1 | x1 << 16), place};
+                grid.entries_[next[grid.cell_at(r, c)]++] = Entry{
+                    static_cast<std::uint32_t>(y0 | x0 << 16), static_cast<std::uint32_t>(y1 | x1 << 16), grid.places_[k]};
             }
     }
     return grid;

@@ -81,10 +81,9 @@ public:
             return;
         const double ty = (p.y - extent_.y_min) * scale_, tx = (p.x - extent_.x_min) * scale_;
         const std::size_t r = line(ty, rows_), c = line(tx, columns_);
-        const std::uint32_t block = blocks_[(r / block_cells) * block_columns_ + c / block_cells];
-        if (block == no_block)
+        const std::size_t cell = cell_at(r, c);
+        if (cell == no_cell)
             return;
-        const std::size_t cell = block * (block_cells * block_cells) + r % block_cells * block_cells + c % block_cells;
         // The point's quanta against each entry's four edges at once, a
         // lane of 16 bits each: lane a - b keeps its top bit when a >= b.
         const std::uint64_t q = quantum(ty, r) | quantum(tx, c) << 16;
@@ -104,6 +103,22 @@ public:
             if (found.size() == first || found.back() != e->place)
                 found.push_back(e->place);
         }
+    }
+
+    // Asks the memory for p's cell and the first of its entries, so that
+    // holding finds them in the cache: for a point placed next.
+    void prefetch(GroundPoint p) const
+    {
+        if (!(p.y >= extent_.y_min && p.y <= extent_.y_max && p.x >= extent_.x_min && p.x <= extent_.x_max))
+            return;
+        const std::size_t cell =
+            cell_at(line((p.y - extent_.y_min) * scale_, rows_), line((p.x - extent_.x_min) * scale_, columns_));
+        if (cell == no_cell)
+            return;
+        const char* from = reinterpret_cast<const char*>(entries_.data() + starts_[cell]);
+        const char* const to = reinterpret_cast<const char*>(entries_.data() + starts_[cell + 1]);
+        for (int line = 0; line < prefetch_lines && from < to; ++line, from += 64)
+            __builtin_prefetch(from);
     }
 
     double side() const { return 1 / scale_; }
@@ -126,11 +141,24 @@ private:
     };
     static constexpr std::size_t block_cells = 8;  // a block is 8 by 8 cells
     static constexpr std::uint32_t no_block = 0xFFFFFFFFu;
+    static constexpr std::size_t no_cell = ~std::size_t{0};
+    // The cache lines of a cell's entries prefetch asks for: the 20 or so
+    // entries of 12 bytes a point near the road scans.
+    static constexpr int prefetch_lines = 4;
     static constexpr double quanta = 1 << 15;  // a lane's top bit kept free
     static constexpr std::uint64_t last_quantum = (1 << 15) - 1;
     static constexpr std::uint64_t lane_tops = 0x8000800080008000u, lane_ones = 0x0001000100010001u;
 
     BoxGrid() = default;
+
+    // The cell of row r, column c, or no_cell in a block without a box.
+    std::size_t cell_at(std::size_t r, std::size_t c) const
+    {
+        const std::uint32_t block = blocks_[(r / block_cells) * block_columns_ + c / block_cells];
+        if (block == no_block)
+            return no_cell;
+        return block * (block_cells * block_cells) + r % block_cells * block_cells + c % block_cells;
+    }
 
     // Whether a box of place holds p.
     bool held(GroundPoint p, std::uint32_t place) const;

@@ -340,7 +340,11 @@ public:
         });
         placed_.resize(points_.size());
         feet_.clear();
-        for (const Next& next : order_) {
+        for (std::size_t k = 0; k < order_.size(); ++k) {
+            const Next& next = order_[k];
+            // The next point's cell on its way while this one is placed.
+            if (s_.feet_grid && k + 1 < order_.size())
+                s_.feet_grid->prefetch(order_[k + 1].at);
             place_point(s_, next.at, scratch_);
             placed_[next.point] = Placed{feet_.size(), scratch_.feet.size(), scratch_.outcome};
             feet_.insert(feet_.end(), scratch_.feet.begin(), scratch_.feet.end());
@@ -463,6 +467,10 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
             many.reach.add(b.y_min, b.x_min);
             many.reach.add(b.y_max, b.x_max);
         }
+
+    // The grid holds what it needs of the foot boxes.
+    std::vector<Box>().swap(feet_boxes);
+    std::vector<std::size_t>().swap(feet_places);
 
     many.header = shared.writer.start();
     many.footer = shared.writer.end();
