@@ -58,14 +58,20 @@ void BoxTree::holding(GroundPoint p, std::vector<std::size_t>& found) const
 
 namespace {
 
-// The header's bounds, for n boxes.
+// The header's bounds, for n boxes: the road's at its own side at D = 1000
+// are 0.9 n blocks, 1.4 n cells and 11 n entries, and these leave two to
+// nine times that; the 4096 lets a file of a few elements spread wide
+// keep cells no larger than its boxes.
 std::size_t most_blocks(std::size_t n) { return 8 * n + 4096; }
 std::size_t most_cells(std::size_t n) { return 16 * n + 4096; }
 std::size_t most_entries(std::size_t n) { return 32 * n + 4096; }
-// More entries than this scanned on average by a point near the boxes: the
-// R-tree answers as fast.
+// More entries than this scanned on average by a point near the boxes:
+// the R-tree. The road's points scan some 20 (56 in cells of 1 km, still a
+// quarter of the tree's time); a crowded cell's scan has no bound.
 constexpr double most_scanned = 64;
-// The side of a cell against the median of the boxes' shorter sides.
+// The side of a cell against the median of the boxes' shorter sides. On
+// the road at D = 1000: half, about 80 ns a point; the whole median 90 to
+// 105 ns with half the entries; less than half, more entries and no faster.
 constexpr double side_share = 0.5;
 
 }  // namespace
@@ -205,17 +211,19 @@ std::optional<BoxGrid> BoxGrid::make(std::span<const Box> boxes, std::span<const
     grid.entries_.resize(entries);
     for (std::size_t k = 0; k < n; ++k) {
         const Span s = span(grid.boxes_[k]);
-        for (std::size_t r = s.r0; r <= s.r1; ++r)
+        // The edges each cell holds, in its quanta, by the very function a
+        // point's are: the box's own in its first and last row and column.
+        const std::uint64_t x0 = quantum(s.x0, s.c0), x1 = quantum(s.x1, s.c1);
+        for (std::size_t r = s.r0; r <= s.r1; ++r) {
+            const std::uint64_t y0 = r == s.r0 ? quantum(s.y0, r) : 0;
+            const std::uint64_t y1 = r == s.r1 ? quantum(s.y1, r) : last_quantum;
             for (std::size_t c = s.c0; c <= s.c1; ++c) {
-                // The edges the cell holds, in its quanta, by the very
-                // function a point's are.
-                const std::uint64_t y0 = r == s.r0 ? quantum(s.y0, r) : 0;
-                const std::uint64_t y1 = r == s.r1 ? quantum(s.y1, r) : last_quantum;
-                const std::uint64_t x0 = c == s.c0 ? quantum(s.x0, c) : 0;
-                const std::uint64_t x1 = c == s.c1 ? quantum(s.x1, c) : last_quantum;
-                grid.entries_[next[grid.cell_at(r, c)]++] = Entry{
-                    static_cast<std::uint32_t>(y0 | x0 << 16), static_cast<std::uint32_t>(y1 | x1 << 16), grid.places_[k]};
+                const std::uint64_t low = y0 | (c == s.c0 ? x0 : 0) << 16;
+                const std::uint64_t high = y1 | (c == s.c1 ? x1 : last_quantum) << 16;
+                grid.entries_[next[grid.cell_at(r, c)]++] =
+                    Entry{static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high), grid.places_[k]};
             }
+        }
     }
     return grid;
 }

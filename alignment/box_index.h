@@ -5,35 +5,47 @@
 //   BoxTree        an R-tree (Boost.Geometry) of the boxes: the places of
 //                  those that hold a point or meet a box (edges included), in
 //                  the tree's order, a place once for each of its boxes
-//   BoxGrid::make  the same boxes in a uniform grid of square cells, or none
-//                  where the grid would not pay (below)
+//   BoxGrid::make  the same boxes in a grid of square cells, or none where
+//                  the grid would not pay (below)
 //   holding        the places of the boxes that hold a point (edges
 //                  included), ascending, each once: the tree's, sorted and
 //                  made unique, from the one cell that holds the point
+//   prefetch       asks the memory for a point's cell ahead of holding
 //
-// The grid. Cells of side s over the extent of the boxes, row by row; each
-// lists the boxes that meet it, by place. The cell of a coordinate v is
-// (v - v0) * (1 / s) rounded down and clamped to the grid: monotone in v
-// whatever the rounding, so a point inside a box has its cell between the
-// cells of the box's corners, and every one of those lists the box. A point
-// outside the extent is in no box.
+// The grid. Cells of side s over the extent of the boxes, in blocks of 8 by
+// 8; only the blocks that a box meets have cells. Each cell lists the boxes
+// that meet it, by place. The cell of a coordinate v is t = (v - v0) * (1 / s)
+// rounded down and clamped to the grid, and its quantum in the cell the
+// fraction of t in 2^15 parts: both monotone in v whatever the rounding,
+// so a point inside a box has its cell between the cells of the box's
+// corners, and there its quanta between the quanta of the box's edges
+// (0 and the last where the box reaches past the cell). Quanta strictly
+// between prove the point inside; on an edge's quantum the place's boxes
+// themselves decide. A point outside the extent is in no box.
 //
-// The side: the median of the boxes' shorter sides (a foot box is about an
-// element's length and 2 D across), so that a cell holds a few boxes and a
-// box spans a few cells; then doubled until the cells and the entries (a
-// box once for each cell it meets) fit their bounds, so the memory is
-// bounded by the number of boxes n whatever their extent:
+// The side: half the median of the boxes' shorter sides (a foot box is
+// about an element's length and D across, an ends box an element), so
+// that a point scans some 20 entries on the 500 km road of bench/road.h;
+// then doubled until the blocks, the cells and the entries (a box once for
+// each cell it meets) fit these bounds, so that the memory is bounded by the
+// number of boxes n whatever their extent or their sizes:
 //
-//   cells    at most 8 n + 4096    4 bytes each (where its list starts)
-//   entries  at most 16 n + 4096   40 bytes each (the box and its place)
+//   blocks   at most 8 n + 4096    4 bytes each (its first cell)
+//   cells    at most 16 n + 4096   4 bytes each (its first entry)
+//   entries  at most 32 n + 4096   12 bytes each (the quanta of four edges,
+//                                  the place)
+//   boxes    n                     36 bytes each (the box, its place)
 //
-// at most 672 bytes a box and 180 KB besides; the 20,000 foot boxes of the
-// 500 km road of bench/road.h take about ... (bench/alignment_bench,
-// BM_candidates). A box over the whole plane (alignment_feet.h, numbers past
-// the double range) or an extent whose width leaves the double range makes
-// no grid; nor does one so crowded that a point near the boxes would scan
-// more than 48 entries on average (boxes of very different sizes in a
-// sparse extent): the R-tree answers those.
+// at most 516 bytes a box and 80 KB besides (making it takes as much again
+// at most, for a moment). The road's 20,000 foot boxes take 3.6 MB at
+// D = 1000 (11 entries a box, side 311 m), 1.7 MB at D = 50 (side 172 m,
+// set by the bound on blocks over the road's extent of 280 by 370 km;
+// bench/alignment_bench, BM_candidates). A box over the whole plane (alignment_feet.h,
+// numbers past the double range) or an extent whose width leaves the
+// double range makes no grid; nor does one so crowded that a point near
+// the boxes would scan more than 64 entries on average (small boxes and
+// large ones over a sparse extent, the large setting the side): there the
+// R-tree, whose visits grow with the depth and not with a cell's crowd.
 #pragma once
 
 #include "alignment/element.h"
