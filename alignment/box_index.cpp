@@ -60,8 +60,8 @@ namespace {
 
 // The header's bounds, for n boxes: the road's at its own side at D = 1000
 // are 0.9 n blocks, 1.4 n cells and 11 n entries, and these leave two to
-// nine times that; the 4096 lets a file of a few elements spread wide
-// keep cells no larger than its boxes.
+// nine times that; the 4096 gives a file of a few elements some thousands
+// of blocks however wide its extent.
 std::size_t most_blocks(std::size_t n) { return 8 * n + 4096; }
 std::size_t most_cells(std::size_t n) { return 16 * n + 4096; }
 std::size_t most_entries(std::size_t n) { return 32 * n + 4096; }

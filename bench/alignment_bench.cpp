@@ -1,6 +1,7 @@
 // The stations run against a long alignment, in-process: a 500 km road of
 // 10,000 elements (bench/road.h) read from LandXML and a million points
-// within 50 m of it placed and written, on one thread and on every core.
+// within 50 m of it placed and written, on one thread and on every core;
+// and the candidates of those points alone, from the R-tree and the grid.
 // Run by hand: build/bench/alignment_bench
 //
 // For bench/ceiling, which runs the real executable:
@@ -194,9 +195,10 @@ BENCHMARK(BM_read_road)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The candidates of a point alone, as the run asks them: the elements whose
 // foot boxes hold it, ascending, each once. The road's foot boxes for
 // --max-offset D (range 1) in the R-tree, its answer sorted and made unique
-// (range 0 = 0), or in the grid (1, its side range 2 in metres, 0 its own);
-// the million points of BM_alignment_run in the file's order, at random
-// along the road, or (range 3 = 1) in order along it.
+// (range 0 = 0), or in the grid (1; its side range 2 in metres, 0 its own,
+// with its size in MB); the million points of BM_alignment_run in the
+// file's order, at random along the road, or (range 3 = 1) in order along
+// it. s/point is the time of one point's candidates.
 struct Candidates {
     std::vector<Box> boxes;
     std::vector<std::size_t> places;
@@ -290,16 +292,10 @@ void BM_candidates(benchmark::State& state)
 BENCHMARK(BM_candidates)
     ->ArgNames({"grid", "max_offset", "side", "along"})
     ->ArgsProduct({{0, 1}, {1000, 50}, {0}, {0, 1}})
-    ->Args({1, 1000, 465, 0})
-    ->Args({1, 1000, 620, 0})
-    ->Args({1, 1000, 125, 0})
-    ->Args({1, 1000, 250, 0})
+    // Other sides beside the grid's own (about 310 m and 170 m).
     ->Args({1, 1000, 500, 0})
     ->Args({1, 1000, 1000, 0})
-    ->Args({1, 50, 25, 0})
-    ->Args({1, 50, 50, 0})
-    ->Args({1, 50, 100, 0})
-    ->Args({1, 50, 200, 0})
+    ->Args({1, 50, 400, 0})
     ->Unit(benchmark::kMillisecond);
 
 // One point 3 m beside a clothoid of a full turn, the most the reader takes,
