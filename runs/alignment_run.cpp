@@ -35,10 +35,10 @@ struct Track {
 
 struct Shared {
     std::vector<Track> tracks;
-    BoxTree index;                  // the ends_box of every element, alignment by alignment
+    BoxTree index;                     // the ends_box of every element, alignment by alignment
     std::optional<BoxGrid> feet_grid;  // their foot boxes (alignment/alignment_feet.h)
-    BoxTree feet_tree;              // the same, where they make no grid
-    Box extent;               // of every element's ends
+    BoxTree feet_tree;                 // the same, where they make no grid
+    Box extent;                        // of every element's ends
     double reach;
     RowWriter writer;
     bool picture = false;  // keep the points for a picture
