@@ -1,12 +1,14 @@
 // The stations run against a long alignment, in-process: a 500 km road of
 // 10,000 elements (bench/road.h) read from LandXML and a million points
-// within 50 m of it placed and written, on one thread and on every core.
+// within 50 m of it placed and written, on one thread and on every core;
+// and the candidates of those points alone, from the R-tree and the grid.
 // Run by hand: build/bench/alignment_bench
 //
 // For bench/ceiling, which runs the real executable:
 //   alignment_bench --write-road DIR [N]      DIR/road.xml, DIR/points.txt (N points)
 //   alignment_bench --write-clothoid DIR [N]  DIR/worked.txt, DIR/near.txt (N points)
 #include "alignment/alignment_feet.h"
+#include "alignment/box_index.h"
 #include "alignment/element.h"
 #include "alignment/landxml.h"
 #include "bench/road.h"
@@ -18,14 +20,18 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -185,6 +191,112 @@ void BM_read_road(benchmark::State& state)
     }
 }
 BENCHMARK(BM_read_road)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The candidates of a point alone, as the run asks them: the elements whose
+// foot boxes hold it, ascending, each once. The road's foot boxes for
+// --max-offset D (range 1) in the R-tree, its answer sorted and made unique
+// (range 0 = 0), or in the grid (1; its side range 2 in metres, 0 its own,
+// with its size in MB); the million points of BM_alignment_run in the
+// file's order, at random along the road, or (range 3 = 1) in order along
+// it. s/point is the time of one point's candidates.
+struct Candidates {
+    std::vector<Box> boxes;
+    std::vector<std::size_t> places;
+    std::vector<GroundPoint> points, along;
+};
+
+Candidates make_candidates(double reach)
+{
+    Candidates c;
+    const std::string road = files().road.string();
+    const LandXmlRead r = read_landxml(FileName{road.c_str()}, std::nullopt);
+    if (!r.error.empty() || r.model.alignments.size() != 1) {
+        std::fprintf(stderr, "alignment_bench: the road did not read\n");
+        std::exit(1);
+    }
+    // As the run makes them.
+    const PreparedAlignment prepared = prepare_alignment(r.model.alignments.front(), 1e-4);
+    for (std::size_t i = 0; i < r.model.alignments.front().elements.size(); ++i) {
+        foot_boxes(prepared, i, reach, c.boxes);
+        c.places.resize(c.boxes.size(), i);
+    }
+    std::FILE* f = std::fopen(files().points.c_str(), "rb");
+    long long n;
+    double y, x;
+    while (f != nullptr && std::fscanf(f, "P%lld,%lf,%lf\n", &n, &y, &x) == 3)
+        c.points.push_back(GroundPoint{y, x});
+    if (f != nullptr)
+        std::fclose(f);
+    // Along the road: by the first element whose boxes hold the point.
+    const BoxTree tree(c.boxes, c.places);
+    std::vector<std::pair<std::size_t, std::size_t>> first;
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < c.points.size(); ++i) {
+        found.clear();
+        tree.holding(c.points[i], found);
+        first.emplace_back(found.empty() ? 0 : *std::min_element(found.begin(), found.end()), i);
+    }
+    std::sort(first.begin(), first.end());
+    for (const auto& [element, i] : first)
+        c.along.push_back(c.points[i]);
+    return c;
+}
+
+const Candidates& candidates(long long reach)
+{
+    static const Candidates near = make_candidates(50);
+    static const Candidates wide = make_candidates(1000);
+    return reach == 50 ? near : wide;
+}
+
+void BM_candidates(benchmark::State& state)
+{
+    const Candidates& c = candidates(state.range(1));
+    const std::vector<GroundPoint>& points = state.range(3) == 1 ? c.along : c.points;
+    std::optional<BoxTree> tree;
+    std::optional<BoxGrid> grid;
+    if (state.range(0) == 0) {
+        tree.emplace(c.boxes, c.places);
+    } else {
+        grid = BoxGrid::make(c.boxes, c.places, static_cast<double>(state.range(2)));
+        if (!grid) {
+            state.SkipWithError("no grid");
+            return;
+        }
+        state.counters["side"] = grid->side();
+        state.counters["cells"] = static_cast<double>(grid->cells());
+        state.counters["blocks"] = static_cast<double>(grid->blocks());
+        state.counters["entries"] = static_cast<double>(grid->entries());
+        state.counters["MB"] = static_cast<double>(grid->bytes()) / 1e6;
+    }
+    std::vector<std::size_t> near;
+    std::size_t total = 0;
+    for (auto _ : state) {
+        for (const GroundPoint p : points) {
+            near.clear();
+            if (tree) {
+                tree->holding(p, near);
+                std::sort(near.begin(), near.end());
+                near.erase(std::unique(near.begin(), near.end()), near.end());
+            } else {
+                grid->holding(p, near);
+            }
+            total += near.size();
+            benchmark::DoNotOptimize(near.data());
+        }
+    }
+    const double queries = static_cast<double>(state.iterations()) * static_cast<double>(points.size());
+    state.counters["s/point"] = benchmark::Counter(queries, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["candidates"] = static_cast<double>(total) / queries;
+}
+BENCHMARK(BM_candidates)
+    ->ArgNames({"grid", "max_offset", "side", "along"})
+    ->ArgsProduct({{0, 1}, {1000, 50}, {0}, {0, 1}})
+    // Other sides beside the grid's own (about 310 m and 170 m).
+    ->Args({1, 1000, 500, 0})
+    ->Args({1, 1000, 1000, 0})
+    ->Args({1, 50, 400, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // One point 3 m beside a clothoid of a full turn, the most the reader takes,
 // on its first metre (range 1 = 0) or its last (range 1 = 1), within a

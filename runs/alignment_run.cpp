@@ -1,6 +1,7 @@
 #include "runs/alignment_run.h"
 
 #include "alignment/alignment_feet.h"
+#include "alignment/box_index.h"
 #include "alignment/element.h"
 #include "alignment/landxml.h"
 #include "alignment/stations.h"
@@ -8,11 +9,6 @@
 #include "runs/key_points.h"
 #include "runs/many.h"
 #include "runs/stream.h"
-
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/point.hpp>
-#include <boost/geometry/index/rtree.hpp>
-#include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -29,51 +25,6 @@ namespace foot {
 
 namespace {
 
-// Boxes in Boost.Geometry's R-tree, each naming the place of its element,
-// packed once and only read by the threads.
-class ElementIndex {
-public:
-    ElementIndex() = default;
-    ElementIndex(const std::vector<Box>& boxes, const std::vector<std::size_t>& places)
-    {
-        std::vector<Entry> entries;
-        entries.reserve(boxes.size());
-        for (std::size_t i = 0; i < boxes.size(); ++i)
-            entries.emplace_back(IndexBox(IndexPoint(boxes[i].x_min, boxes[i].y_min),
-                                          IndexPoint(boxes[i].x_max, boxes[i].y_max)),
-                                 places[i]);
-        tree_ = Tree(entries.begin(), entries.end());
-    }
-
-    // Appends the places of the boxes that meet around (edges included), in
-    // the tree's order.
-    void meeting(const Box& around, std::vector<std::size_t>& found) const
-    {
-        const IndexBox query(IndexPoint(around.x_min, around.y_min), IndexPoint(around.x_max, around.y_max));
-        tree_.query(boost::geometry::index::intersects(query),
-                    boost::make_function_output_iterator([&found](const Entry& e) { found.push_back(e.second); }));
-    }
-
-    // Appends the places of the boxes that hold p (edges included), in the
-    // tree's order, a place once for each of its boxes.
-    void holding(GroundPoint p, std::vector<std::size_t>& found) const
-    {
-        const IndexBox at(IndexPoint(p.x, p.y), IndexPoint(p.x, p.y));
-        tree_.query(boost::geometry::index::intersects(at),
-                    boost::make_function_output_iterator([&found](const Entry& e) { found.push_back(e.second); }));
-    }
-
-private:
-    using IndexPoint = boost::geometry::model::point<double, 2, boost::geometry::cs::cartesian>;  // (x, y)
-    using IndexBox = boost::geometry::model::box<IndexPoint>;
-    using Entry = std::pair<IndexBox, std::size_t>;
-    // 16 entries a node: the quadratic split's usual size; a tree of the
-    // 20,000 foot boxes of 10,000 elements four levels deep. Nodes of 8
-    // query as fast, of 32 and more slower.
-    using Tree = boost::geometry::index::rtree<Entry, boost::geometry::index::quadratic<16>>;
-    Tree tree_;
-};
-
 struct Track {
     const Alignment* alignment;
     std::string name_text;  // its name as a row writes it
@@ -84,9 +35,10 @@ struct Track {
 
 struct Shared {
     std::vector<Track> tracks;
-    ElementIndex index;       // the ends_box of every element, alignment by alignment
-    ElementIndex feet_index;  // their foot boxes (alignment/alignment_feet.h)
-    Box extent;               // of every element's ends
+    BoxTree index;                     // the ends_box of every element, alignment by alignment
+    std::optional<BoxGrid> feet_grid;  // their foot boxes (alignment/alignment_feet.h)
+    BoxTree feet_tree;                 // the same, where they make no grid
+    Box extent;                        // of every element's ends
     double reach;
     RowWriter writer;
     bool picture = false;  // keep the points for a picture
@@ -235,10 +187,14 @@ void place_point(const Shared& s, GroundPoint p, Scratch& scratch)
 {
     std::vector<std::size_t>& near = scratch.near;
     near.clear();
-    s.feet_index.holding(p, near);
-    // An element once, however many of its boxes hold P.
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
+    // An element once, however many of its boxes hold P, in order.
+    if (s.feet_grid) {
+        s.feet_grid->holding(p, near);
+    } else {
+        s.feet_tree.holding(p, near);
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+    }
     gather(s, p, scratch, Asked::feet);
     if (!scratch.feet.empty())
         return;
@@ -384,7 +340,11 @@ public:
         });
         placed_.resize(points_.size());
         feet_.clear();
-        for (const Next& next : order_) {
+        for (std::size_t k = 0; k < order_.size(); ++k) {
+            const Next& next = order_[k];
+            // The next point's cell on its way while this one is placed.
+            if (s_.feet_grid && k + 1 < order_.size())
+                s_.feet_grid->prefetch(order_[k + 1].at);
             place_point(s_, next.at, scratch_);
             placed_[next.point] = Placed{feet_.size(), scratch_.feet.size(), scratch_.outcome};
             feet_.insert(feet_.end(), scratch_.feet.begin(), scratch_.feet.end());
@@ -464,7 +424,7 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     if (const std::string why = read_alignments(o.alignment_file, o.names, o.stations_from, err, read); !why.empty())
         return refuse(err, why);
 
-    Shared shared{{}, ElementIndex(), ElementIndex(), Box{0, 0, 1, 1}, o.max_offset,
+    Shared shared{{}, BoxTree(), std::nullopt, BoxTree(), Box{0, 0, 1, 1}, o.max_offset,
                   RowWriter(o.style, Table::alignment_feet), o.svg.narrow != nullptr};
     std::vector<Box> boxes, feet_boxes;
     std::vector<std::size_t> places, feet_places;
@@ -485,8 +445,10 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
         shared.tracks.push_back(std::move(track));
     }
     // Built once and only read by the threads.
-    shared.index = ElementIndex(boxes, places);
-    shared.feet_index = ElementIndex(feet_boxes, feet_places);
+    shared.index = BoxTree(boxes, places);
+    shared.feet_grid = BoxGrid::make(feet_boxes, feet_places);
+    if (!shared.feet_grid)
+        shared.feet_tree = BoxTree(feet_boxes, feet_places);
     if (!boxes.empty()) {
         Box& e = shared.extent;
         e = boxes.front();
@@ -505,6 +467,10 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
             many.reach.add(b.y_min, b.x_min);
             many.reach.add(b.y_max, b.x_max);
         }
+
+    // The grid holds what it needs of the foot boxes.
+    std::vector<Box>().swap(feet_boxes);
+    std::vector<std::size_t>().swap(feet_places);
 
     many.header = shared.writer.start();
     many.footer = shared.writer.end();
