@@ -15,6 +15,17 @@ constexpr double node[5] = {0x1.30e507891e27ap-3, 0x1.bbcc009016adcp-2, 0x1.5bdb
 constexpr double weight[5] = {0x1.2e9de7014d6efp-2, 0x1.13baa7a559bfep-2, 0x1.c0b059d00bc31p-3,
                               0x1.32138c878efe5p-3, 0x1.1115f8b62dc1fp-4};
 
+// The 7-point rule, for the piece from a knot of another law's: its positive
+// half and the middle, rounded to the nearest double from 30-digit values.
+constexpr double node7[3] = {0.405845151377397166906606412077, 0.741531185599394439863864773281,
+                             0.949107912342758524526189684048};
+constexpr double weight7[3] = {0.381830050505118944950369775489, 0.279705391489276667901467771424,
+                               0.129484966168869693270611432679};
+constexpr double weight7_middle = 0.417959183673469387755102040816;
+// Knots of another law a quarter of the rule's pieces apart: the piece from
+// the knot before s is then short enough for the 7-point rule (integral.h).
+constexpr long law_knot_density = 4;
+
 // The two limits of the header's bound: the turn of a piece at its steepest
 // end, and the part of the turn that is the change of curvature.
 constexpr double piece_turn = 0.5;
@@ -46,6 +57,24 @@ Turned law_piece(const TurningKnots& k, double a, double b)
         const double phi2 = law_turning(*k.law, k.k0, k.k1, k.length, mid + d);
         px += weight[j] * (std::cos(phi1) + std::cos(phi2));
         py += weight[j] * (std::sin(phi1) + std::sin(phi2));
+    }
+    return Turned{half * px, half * py};
+}
+
+// The 7-point rule on [a, b], b - a at most a quarter of a piece of the
+// law's rule (integral.h).
+Turned law_short_piece(const TurningKnots& k, double a, double b)
+{
+    const double half = 0.5 * (b - a);
+    const double mid = 0.5 * (a + b);
+    const double phi0 = law_turning(*k.law, k.k0, k.k1, k.length, mid);
+    double px = weight7_middle * std::cos(phi0), py = weight7_middle * std::sin(phi0);
+    for (int j = 0; j < 3; ++j) {
+        const double d = half * node7[j];
+        const double phi1 = law_turning(*k.law, k.k0, k.k1, k.length, mid - d);
+        const double phi2 = law_turning(*k.law, k.k0, k.k1, k.length, mid + d);
+        px += weight7[j] * (std::cos(phi1) + std::cos(phi2));
+        py += weight7[j] * (std::sin(phi1) + std::sin(phi2));
     }
     return Turned{half * px, half * py};
 }
@@ -93,8 +122,8 @@ void add_up_knots(TurningKnots& knots, Piece piece)
 
 TurningKnots law_knots(const KindLaw& law, double k0, double k1, double length)
 {
-    TurningKnots knots{k0, length > 0 ? (k1 - k0) / length : 0, length, 0, law_pieces(law, k0, k1, length), {},
-                       &law, k1};
+    TurningKnots knots{k0, length > 0 ? (k1 - k0) / length : 0, length, 0,
+                       law_knot_density * law_pieces(law, k0, k1, length), {}, &law, k1};
     if (knots.pieces == 0)
         return knots;
     add_up_knots(knots, [&knots, length](long p) {
@@ -248,7 +277,7 @@ Turned law_along(const TurningKnots& k, double s)
     const Turned sum = k.sums[static_cast<std::size_t>(j)];
     if (s == at)
         return sum;
-    const Turned piece = law_piece(k, at, s);
+    const Turned piece = law_short_piece(k, at, s);
     return Turned{sum.x + piece.x, sum.y + piece.y};
 }
 

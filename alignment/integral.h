@@ -90,9 +90,10 @@ Turned turning_along(double k0, double c, double length, double s);
 // h max |k| <= 1/2 (|k| largest at an end: the law is monotone) and
 //     |k1 - k0| L B(a / (2m)) <= 6/5,   a = 5.05,
 // B the law's bound (KindLaw::bend), m even where the law changes its
-// formula at u = 1/2 (Helmert's), so that no piece straddles it; each piece
-// takes the same 10-point Gauss-Legendre rule, and a place at s the piece
-// from the knot before it, as for the clothoid above.
+// formula at u = 1/2 (Helmert's), so that no piece straddles it. The knots
+// stand four to a piece, h / 4 apart, each quarter summed by the same
+// 10-point Gauss-Legendre rule; a place at s adds the piece from the knot
+// before it, at most h / 4 long, by the 7-point rule.
 //
 // The bound. On a piece with midpoint t, w = h z / 2 on the Bernstein
 // ellipse E_10 has |w| <= a h / 2 and |Im w| <= b h / 2, b = 4.95, and
@@ -101,7 +102,11 @@ Turned turning_along(double k0, double c, double length, double s);
 //     |Im phi(t + w)| <= b h |k(t)| / 2 + |k1 - k0| L B(a h / (2 L))
 //                     <= 4.95 / 4 + 6/5 < 2.44,
 // |F| <= M = e^2.44 < 12.1, and Trefethen's bound gives the clothoid's
-// error, below 2.7e-19 of the length. What remains is rounding, as above:
+// error, below 2.7e-19 of the length. On a piece from a knot, of length
+// t <= h / 4, the ellipse E_40 (a, b = 20.01, 19.99) gives the same limits:
+// b t |k| / 2 <= 19.99 / 16 < 1.25 and a t / (2 L) <= 0.99 (5.05 h / (2 L)),
+// so M < 12.1 again, and with 7 nodes (n = 6) the bound (64/15) M 40^-12 /
+// (40^2 - 1) is below 2e-21 on [-1, 1]. What remains is rounding, as above:
 // phi at a node to a few units of its last place (F in closed form), and the
 // sums of the knots.
 long law_pieces(const KindLaw& law, double k0, double k1, double length);
