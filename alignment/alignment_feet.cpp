@@ -286,7 +286,7 @@ void alignment_feet(const PreparedAlignment& prepared, GroundPoint p, double rea
         // add_element_feet makes first.
         if (screen.searched && !(screen.one_way && cleared(screen.clearing, py, px))) {
             on_element.clear();
-            if (!add_element_feet(alignment.elements[i], prepared.elements[i], p, reach, on_element))
+            if (!add_uncleared_element_feet(alignment.elements[i], prepared.elements[i], p, reach, NAN, on_element))
                 out.complete = false;
             for (const ElementFoot& f : on_element)
                 feet.push_back(lift(alignment, i, f));

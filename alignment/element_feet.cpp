@@ -460,7 +460,6 @@ bool add_element_feet(const Element& element, const PreparedElement& prepared, G
 bool add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint point, double reach,
                       double hint, std::vector<ElementFoot>& feet)
 {
-    const std::size_t first = feet.size();
     const double py = point.y - element.start.y, px = point.x - element.start.x;
     const double length = element.length;
     if (!(length > 0) || !std::isfinite(length) || !std::isfinite(py) || !std::isfinite(px)
@@ -469,6 +468,18 @@ bool add_element_feet(const Element& element, const PreparedElement& prepared, G
     // g of one sign along the whole element by more than the margin: no foot
     // (the header's clearing from the ends).
     if (prepared.one_way && cleared(clearing_of(element, prepared), py, px))
+        return true;
+    return add_uncleared_element_feet(element, prepared, point, reach, hint, feet);
+}
+
+bool add_uncleared_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint point,
+                                double reach, double hint, std::vector<ElementFoot>& feet)
+{
+    const std::size_t first = feet.size();
+    const double py = point.y - element.start.y, px = point.x - element.start.x;
+    const double length = element.length;
+    if (!(length > 0) || !std::isfinite(length) || !std::isfinite(py) || !std::isfinite(px)
+        || !(reach >= 0))
         return true;
     // Every point of the element is within its length of the start.
     if (std::sqrt(py * py + px * px) - length > reach)

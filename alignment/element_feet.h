@@ -175,6 +175,11 @@ bool add_element_feet(const Element& element, const PreparedElement& prepared, G
 // piece's middle. The same feet, to the last few units of s.
 bool add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint p, double reach,
                       double hint, std::vector<ElementFoot>& feet);
+// The same for P that the caller has shown the element's clearing not to
+// clear (cleared false, or the element not one_way): the same feet, without
+// the test made again.
+bool add_uncleared_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint p,
+                                double reach, double hint, std::vector<ElementFoot>& feet);
 
 // The rounding of g on the element for a point at local offset (py, px): the
 // tolerance of the ends and of a double foot.
