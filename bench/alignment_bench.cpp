@@ -334,16 +334,42 @@ void BM_spiral_point(benchmark::State& state)
 }
 BENCHMARK(BM_spiral_point)->ArgsProduct({{0, 1}, {0, 1}, {5, 50}});
 
+// The road with every transition of the kind named by its row word
+// (clothoid, bloss, ...), as DIR/road.xml and DIR/points.txt.
+bool write_road_of(const std::filesystem::path& dir, const char* word, long long n)
+{
+    for (const ElementKind kind : foot::all_kinds) {
+        if (std::strcmp(foot::describe(kind).word, word) != 0 || foot::describe(kind).law == nullptr)
+            continue;
+        const Alignment a = road::make_road(2024, false, kind);
+        if (!write_text(dir / "road.xml", road::road_landxml(a)))
+            return false;
+        std::FILE* f = std::fopen((dir / "points.txt").c_str(), "wb");
+        if (f == nullptr)
+            return false;
+        const bool ok = road::write_points(f, a, n);
+        return std::fclose(f) == 0 && ok;
+    }
+    std::fprintf(stderr, "no transition kind %s\n", word);
+    return false;
+}
+
+// --write-road DIR [N], --write-clothoid DIR [N], --write-road-of KIND DIR [N].
 int write_mode(int argc, char** argv)
 {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: %s --write-road|--write-clothoid DIR [N]\n", argv[0]);
+    const bool of = std::strcmp(argv[1], "--write-road-of") == 0;
+    const int first = of ? 3 : 2;
+    if (argc < first + 1 || argc > first + 2) {
+        std::fprintf(stderr, "usage: %s --write-road|--write-clothoid DIR [N] | --write-road-of KIND DIR [N]\n",
+                     argv[0]);
         return 2;
     }
-    const long long n = argc == 4 ? std::atoll(argv[3]) : 4000000;
-    const bool ok = std::strcmp(argv[1], "--write-road") == 0 ? write_road(argv[2], n) : write_clothoid(argv[2], n);
+    const long long n = argc == first + 2 ? std::atoll(argv[first + 1]) : 4000000;
+    const bool ok = of                                       ? write_road_of(argv[3], argv[2], n)
+        : std::strcmp(argv[1], "--write-road") == 0 ? write_road(argv[2], n)
+                                                    : write_clothoid(argv[2], n);
     if (!ok) {
-        std::fprintf(stderr, "%s: cannot write in %s\n", argv[0], argv[2]);
+        std::fprintf(stderr, "%s: cannot write in %s\n", argv[0], argv[first]);
         return 1;
     }
     return 0;
@@ -353,7 +379,9 @@ int write_mode(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && (std::strcmp(argv[1], "--write-road") == 0 || std::strcmp(argv[1], "--write-clothoid") == 0))
+    if (argc >= 2
+        && (std::strcmp(argv[1], "--write-road") == 0 || std::strcmp(argv[1], "--write-clothoid") == 0
+            || std::strcmp(argv[1], "--write-road-of") == 0))
         return write_mode(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

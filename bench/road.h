@@ -46,8 +46,10 @@ inline constexpr double road_length = 500000;
 inline constexpr double max_point_offset = 50;
 
 // every_kind: the transitions cycle through every kind of the engine
-// (clothoid, Bloss, cosine, sine, Helmert, Viennese) instead of clothoids.
-inline foot::Alignment make_road(std::uint64_t seed = 2024, bool every_kind = false)
+// (clothoid, Bloss, cosine, sine, Helmert, Viennese) instead of clothoids;
+// otherwise each is of the kind only.
+inline foot::Alignment make_road(std::uint64_t seed = 2024, bool every_kind = false,
+                                 foot::ElementKind only = foot::ElementKind::clothoid)
 {
     using foot::ElementKind;
     struct Piece {
@@ -64,8 +66,8 @@ inline foot::Alignment make_road(std::uint64_t seed = 2024, bool every_kind = fa
                                      ElementKind::sine,     ElementKind::helmert, ElementKind::viennese};
     std::size_t transitions = 0;
     const auto add = [&](ElementKind kind, double length, double k0, double k1) {
-        if (every_kind && kind == ElementKind::clothoid)
-            kind = kinds[transitions++ % std::size(kinds)];
+        if (kind == ElementKind::clothoid)
+            kind = every_kind ? kinds[transitions++ % std::size(kinds)] : only;
         pieces.push_back(Piece{kind, length, k0, k1});
         turned += length * 0.5 * (k0 + k1);
     };
