@@ -141,8 +141,10 @@ Placed place(const Clothoid& c, double sx, double sy, std::vector<ElementFoot>& 
     const double own_l = std::fabs(solved.l);
     const double margin = solver_margin * q.a;
     feet.clear();
+    // The search's own start, never the solver's foot: the feet's last bits
+    // are the same whichever way the verdict is found.
     if (c.evaluable)
-        add_element_feet(c.element, c.prepared, GroundPoint{y, x}, HUGE_VAL, has_own ? own_l : NAN, feet);
+        add_element_feet(c.element, c.prepared, GroundPoint{y, x}, HUGE_VAL, feet);
 
     // Each foot of the engine, in the world; the one nearest the solver's
     // foot, within its margin, is the one the two-argument run reaches.

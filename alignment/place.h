@@ -13,7 +13,9 @@
 // iteration's. The feet are the element engine's (alignment/element_feet.h)
 // on the arc from the start to the right angle, an element in the
 // clothoid's own frame: start at the origin along +x, bending towards +y,
-// curvature 0 to lr / A^2 over lr, in the unit of A. The solver's foot is
+// curvature 0 to lr / A^2 over lr, in the unit of A, searched from the
+// engine's own brackets (never from the solver's foot, so that their bits
+// don't depend on how the verdict was found). The solver's foot is
 // the engine's foot within 1e-6 A of it (its stopping rule and its series'
 // jumps are far inside that); where the engine has none there (a double
 // foot of the frozen series that the exact curve lacks), the solver's foot
