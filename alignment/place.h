@@ -26,6 +26,7 @@
 #include "alignment/element.h"
 #include "alignment/element_feet.h"
 #include "geometry/geometry.h"
+#include "solver/settle.h"
 #include "solver/solver.h"
 
 namespace foot {
@@ -38,6 +39,9 @@ struct Clothoid {
     bool evaluable;      // a^2 is a positive double: there is a curve to put feet on
     Element element;     // clothoid_element(base.a, lr)
     PreparedElement prepared;
+    bool bounded;        // evaluable, and every foot's world point far inside the double range
+    SeriesReach reach;   // of the frozen series, for the verdict's bound
+    double rounding;     // foot_rounding at the start
 };
 
 Clothoid make_clothoid(const Question& base);
@@ -61,10 +65,17 @@ struct Placed {
     PlacedFoot feet[max_placed];
     int reached;  // index of the two-argument run's foot, or -1
     int nearest;  // index of the foot nearest the point, or -1
+    bool iterated = false;  // the verdict took the frozen iteration
 };
 
+// How the verdict is found: filtered, from the exact feet where a bound
+// proves it (solver/settle.h) and by the frozen iteration elsewhere; or by
+// the frozen iteration always. The same rows either way.
+enum class Verdict { filtered, frozen };
+
 // feet: room for the engine's feet, kept by the caller from point to point.
-Placed place(const Clothoid& clothoid, double sx, double sy, std::vector<ElementFoot>& feet);
+Placed place(const Clothoid& clothoid, double sx, double sy, std::vector<ElementFoot>& feet,
+             Verdict verdict = Verdict::filtered);
 Placed place(const Clothoid& clothoid, double sx, double sy);
 
 // How the file's coordinates lie on the ground: +y a right angle
