@@ -140,7 +140,7 @@ int proven_reached(const Placed& placed, int i, double within, double margin)
 // a foot. Everything else (behind and the start normal too, which solve()
 // decides at once) is left to the frozen iteration.
 Decided decide(const Clothoid& c, const Question& q, const Henkan& henkan, double x, double y, const Placed& placed,
-               const ExactFoot* feet)
+               const ExactFoot* feet, bool no_foot)
 {
     if (!(henkan.x > stop_tolerance) || !c.bounded)
         return {};
@@ -150,6 +150,18 @@ Decided decide(const Clothoid& c, const Question& q, const Henkan& henkan, doubl
         return Decided{true, Reason::first_past_right_angle, -1};
 
     const double margin = solver_margin * q.a;
+    if (no_foot) {
+        // Every estimate grows until one passes the right angle.
+        const ElementPlace at = element_place(c.element, c.prepared.tangent, c.prepared.knots, x);
+        const ElementPlace& end = c.prepared.end;
+        const double rounding = c.rounding + 128 * DBL_EPSILON * (std::fabs(x) + std::fabs(y));
+        const Ends ends{(x - at.dx) * at.cos_t + (y - at.dy) * at.sin_t, (y - at.dy) * at.cos_t - (x - at.dx) * at.sin_t,
+                        (x - end.dx) * end.cos_t + (y - end.dy) * end.sin_t,
+                        (y - end.dy) * end.cos_t - (x - end.dx) * end.sin_t, rounding};
+        if (passes_right_angle(c.reach, q.a, c.lr, x, y, x, ends))
+            return Decided{true, Reason::later_past_right_angle, -1};
+        return {};
+    }
     // The engine's rounding of g (foot_rounding: 64 units of |y| + |x| beside
     // its share at the start), with room.
     const double rounding = c.rounding + 128 * DBL_EPSILON * (std::fabs(x) + std::fabs(y));
@@ -235,8 +247,7 @@ Placed place(const Clothoid& c, double sx, double sy, std::vector<ElementFoot>& 
     feet.clear();
     // The search's own start, never the solver's foot: the feet's last bits
     // are the same whichever way the verdict is found.
-    if (c.evaluable)
-        add_element_feet(c.element, c.prepared, GroundPoint{y, x}, HUGE_VAL, feet);
+    const bool complete = c.evaluable && add_element_feet(c.element, c.prepared, GroundPoint{y, x}, HUGE_VAL, feet);
 
     // Each foot of the engine, in the world.
     ExactFoot exact[max_placed];  // each in the clothoid's own frame, for the verdict
@@ -250,7 +261,7 @@ Placed place(const Clothoid& c, double sx, double sy, std::vector<ElementFoot>& 
         placed.feet[placed.count++] = placed_foot;
     }
 
-    const Decided decided = verdict == Verdict::filtered ? decide(c, q, henkan, x, y, placed, exact) : Decided{};
+    const Decided decided = verdict == Verdict::filtered ? decide(c, q, henkan, x, y, placed, exact, complete && feet.empty()) : Decided{};
     if (decided.known) {
         placed.reason = decided.reason;
         placed.reached = decided.reached;

@@ -68,6 +68,45 @@ FirstPass first_pass(double a, double x, double y)
     return FirstPass{henkan.x, l};
 }
 
+namespace {
+
+// The series' error on X and Y from t_lo on, up to t_hi: at least m_low
+// terms, the first left out below 1e-8 t / (m_low + 2), each of X/L and Y/L
+// within it.
+double truncation(const SeriesReach& reach, double t_lo, double t_hi)
+{
+    int m_low = 0;
+    while (m_low + 1 < reach_terms && t_lo * (1 - reach_band) > reach.t[m_low] * (1 + reach_band))
+        ++m_low;
+    return sqrt2 * term_stop * t_hi * (1 + reach_band) / (m_low + 2) * (1 + 1e-12);
+}
+
+}  // namespace
+
+bool passes_right_angle(const SeriesReach& reach, double a, double lr, double x, double y, double l, const Ends& ends)
+{
+    const double aa = a * a;
+    if (!(l > 0 && l <= lr && std::isfinite(aa) && aa > 0))
+        return false;
+    const double r_end = aa / lr * (1 - 4 * eps), r_top = aa / l * (1 + 4 * eps);
+    const double off = ends.rounding + engine_share * eps * (std::fabs(x) + std::fabs(y) + a + lr);
+    const double v_lo = (r_end - (ends.n_l + off)) * (1 - 4 * eps);
+    const double v_hi = (r_top - (ends.n_end - off)) * (1 + 4 * eps);
+    const double g_lo = ends.g_end - off;
+    const double u_top = ends.g_l + off;
+    const double dr = rounding_share * eps * (lr + std::fabs(x) + std::fabs(y));
+    const double dg = truncation(reach, l * l / (2 * aa), lr * lr / (2 * aa)) * lr + dr;
+    const double dv = dg + 4 * eps * r_top;
+    const double ve = v_lo - dv;
+    if (!(v_lo > 0 && ve > 0 && g_lo - dg > stop_tolerance * (1 + 8 * eps)))
+        return false;
+    const double step = r_end * std::atan(g_lo / v_hi) * (1 - 16 * eps);
+    const double big_step = r_top * (u_top + dg) / ve;
+    const double e = (r_top * dg / ve * (1 + (u_top + dg) / ve) + 8 * eps * (lr + big_step)) * (1 + 16 * eps);
+    const double gain = (step - e) * (1 - 4 * eps);
+    return gain > 0 && (lr - l) / gain * (1 + 4 * eps) + 2 < pass_limit;
+}
+
 Settling settles(const SeriesReach& reach, double a, double lr, double x, double y, double l,
                  const ExactFoot& foot)
 {
@@ -91,16 +130,8 @@ Settling settles(const SeriesReach& reach, double a, double lr, double x, double
     const double n_top = std::fabs(n) + gs + nb;
     const double v_min = (r_min - (n + gs + nb)) * (1 - 4 * eps);
     const double r_over_l = r_max / lo * (1 + 2 * eps);
-    // The series on J: at least m_low terms, the first left out below
-    // 1e-8 t / (m_low + 2), each of X/L and Y/L within it.
-    const double tj_lo = lo * lo / (2 * aa) * (1 - reach_band);
-    const double tj_hi = hi * hi / (2 * aa) * (1 + reach_band);
-    int m_low = 0;
-    while (m_low + 1 < reach_terms && tj_lo > reach.t[m_low] * (1 + reach_band))
-        ++m_low;
-    const double truncation = sqrt2 * term_stop * tj_hi / (m_low + 2) * (1 + 1e-12);
     const double dr = rounding_share * eps * (hi + std::fabs(x) + std::fabs(y));
-    const double dg = truncation * hi + dr;
+    const double dg = truncation(reach, lo * lo / (2 * aa), hi * hi / (2 * aa)) * hi + dr;
     const double dv = dg + 4 * eps * r_max;
     const double ve = v_min - dv;
     if (!(v_min > 0 && ve > 0))

@@ -37,11 +37,14 @@
 // across (wl_henkan), the quotient, its arc tangent and the step. The
 // series' terms z_k = t^(k+1) / ((2k+3) (k+1)!) go alternately to X/L and
 // Y/L, two alternating series whose terms fall (|z_(k+1) / z_k| < t / 2 <
-// 0.8 up to a right angle); the series stops after the first term of at most
-// 1e-8, so each sum is off by less than the first term left out:
-// |C~ - C| < sqrt(2) 1e-8 L, and every rounding of a pass is within
+// 0.8 up to a right angle); the series stops after the first term z_m of
+// at most 1e-8, so each sum is off by less than the first term left out,
+// |z_(m+1)| = |z_m| (2m+3) t / ((2m+5) (m+2)) < 1e-8 t / (m+2). Past the
+// reach t_j (below) the series takes more than j terms, so on J, where t
+// lies past every t_j with j < m_low, |C~ - C| < trunc_J =
+// sqrt(2) 1e-8 t_max / (m_low + 2) L; every rounding of a pass is within
 // dr = rounding_share eps (L + |x| + |y|) of u and of v. With
-// dg = sqrt(2) 1e-8 L + dr, by the mean value theorem on R atan(u / v)
+// dg = trunc_J + dr, by the mean value theorem on R atan(u / v)
 // (|d/du| <= R / v, |d/dv| <= R |u| / v^2) and 8 eps of the step and of l,
 // |F~ - F| <= E_c on J; and |F(s) - s| <= R gs / v_min. So with
 // E = E_c + R_max gs / v_min and d_n = |l_n - s|,
@@ -56,8 +59,7 @@
 // one of the last eight, refused (no_rest) when |u~| > 1e-6 there.
 //  - A repeat needs d_n <= D0 (while d > D0 it falls strictly, so no earlier
 //    estimate comes back), where |u~| <= gs + G D0 + trunc + dr <= 1e-6 is
-//    asked: a repeat is rest. (trunc below; the universal 1e-8 L would not
-//    do for L > 70.)
+//    asked: a repeat is rest (trunc below).
 //  - On I = [s - 2 D0, s + 2 D0], which the estimates reach and keep, the t's
 //    lie between two of the series' reaches t_k (where z_k = 1e-8, widened
 //    by 1e-12 of t, far beyond the rounding of t and of the terms): the
@@ -78,6 +80,16 @@
 //    and the final estimate, one more step, within Q d_stop + E.
 // So the verdict is an answer, after fewer than 400 passes, its final
 // estimate within max(D0, Q d_stop + E) of s.
+//
+// Past the right angle. Where the curve has no foot on [0, lr], g > 0 on it
+// (g(0) = x > 0), so n' = -k g < 0: n falls, and from an estimate l on,
+// v = R - n >= v_lo = R(lr) - n(l). With v_lo > 0, g' = -v / R < 0: g falls
+// too, g >= g(lr) > 0, and each exact step R atan(g / v) is at least
+// R(lr) atan(g(lr) / v_hi), v_hi = R(l) - n(lr). A computed step is within
+// E of it (as above, on [l, lr], |u| <= g(l)); while that leaves it above
+// 0, the estimates grow, none repeats, |u~| >= g(lr) - dg > 1e-9 never
+// stops the loop, and after at most (lr - l) / (step - E) passes one lies
+// past lr, where its t passes pi / 2: the verdict is past-right-angle.
 #pragma once
 
 #include "solver/solver.h"
@@ -103,6 +115,17 @@ struct FirstPass {
     double l;
 };
 FirstPass first_pass(double a, double x, double y);
+
+// From the estimate l > 0 that a pass is about to take (t <= pi / 2 there),
+// on a curve without a foot on [0, lr] (g > 0 all over it), whether the
+// iteration provably passes the right angle: g and n at l and at lr, each
+// within `rounding` of the true values.
+struct Ends {
+    double g_l, n_l;
+    double g_end, n_end;
+    double rounding;
+};
+bool passes_right_angle(const SeriesReach& reach, double a, double lr, double x, double y, double l, const Ends& ends);
 
 // A foot of the exact curve: its arc length, offset (+ towards +y) and a
 // bound on its true tangent distance.
