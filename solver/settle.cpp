@@ -13,10 +13,15 @@ constexpr double eps = 0x1p-53;
 constexpr double sqrt2 = 1.4142135623730951;  // within an ulp; every use has room
 // The series' terms stop at this size (geometry/clothoid.cpp).
 constexpr double term_stop = 1e-8;
-// Every rounding of a pass (t, the series' sums, a ul x, sine and cosine,
-// wl_henkan), against u and v, in units of eps (L + |x| + |y|): some
-// forty roundings of quantities below 2 (L + |x| + |y|), with room.
-constexpr double rounding_share = 1024;
+// Every rounding of a pass against u and v, in units of eps (L + |x| + |y|):
+// t within 4 eps (r = a a / l, then l / 2 / r), so the series' point lies at
+// an arc length within 2 eps L; the series' sums within 16 eps (terms below
+// 1/4 falling, each within 4 k eps, and 13 additions to sums below 1); ul
+// and a ul x within 6 eps more: some 40 eps L for the point; sine and cosine
+// within 8 eps (t's share beside an ulp) times |P - C| <= |x| + |y| + L;
+// wl_henkan's differences, products and sums within 3 eps (|x| + |y| + 2 L).
+// Some 64 in all; four times that.
+constexpr double rounding_share = 256;
 // The share of the engine's foot (README: the true tangent distance at every
 // foot within two units of eps (|P| + A)), with room.
 constexpr double engine_share = 16;
@@ -171,10 +176,6 @@ Settling settles(const SeriesReach& reach, double a, double lr, double x, double
     const double trunc = sqrt2 * z_next * i_hi * (1 + 1e-12);
     const double drift = sqrt2 * z_next * ((2.0 * m + 5) / (1 - ratio) + 2 * ratio / ((1 - ratio) * (1 - ratio)))
         * (1 + 1e-12);
-
-    // A repeat is rest.
-    if (!((gs + g_top * d0 + trunc + dr) * (1 + 8 * eps) <= rest_tolerance))
-        return {};
 
     // F_m contracts on I, and the estimates come to rest below the stop.
     const double u2 = gs + g_top * 2 * d0 + trunc;

@@ -57,9 +57,6 @@
 //
 // The end. The iteration stops on |u~| <= 1e-9, or on an estimate equal to
 // one of the last eight, refused (no_rest) when |u~| > 1e-6 there.
-//  - A repeat needs d_n <= D0 (while d > D0 it falls strictly, so no earlier
-//    estimate comes back), where |u~| <= gs + G D0 + trunc + dr <= 1e-6 is
-//    asked: a repeat is rest (trunc below).
 //  - On I = [s - 2 D0, s + 2 D0], which the estimates reach and keep, the t's
 //    lie between two of the series' reaches t_k (where z_k = 1e-8, widened
 //    by 1e-12 of t, far beyond the rounding of t and of the terms): the
@@ -72,9 +69,13 @@
 //    sqrt(2) R |Delta'| / v: q_m >= sup_I |F_m'|, q_m <= 1/2 asked. F_m maps
 //    I into I (it is within E of F), so it has one fixed point l_m there,
 //    where u_m = 0; the computed map is within N of F_m (E_c with dr for dg),
-//    so the estimates come within 2 N / (1 - q_m) of l_m after at most 60
-//    more passes, where |u~| <= (G + |Delta'|) 2 N / (1 - q_m) + dr <= 1e-9
-//    is asked: the loop stops there at the latest.
+//    so d' = |l - l_m| falls strictly while d' > N / (1 - q_m) and keeps
+//    within b = 2 N / (1 - q_m) once there, after at most 60 more passes;
+//    there |u~| <= (G + |Delta'|) b + dr <= 1e-9 is asked: the loop stops
+//    there at the latest.
+//  - No estimate repeats with |u~| > 1e-6: before I, d falls strictly and
+//    no earlier estimate can come back (I keeps every later one); in I,
+//    d' falls strictly outside b, and inside b |u~| <= 1e-9.
 //  - Wherever on J it stops on |u~| <= 1e-9, |g| <= 1e-9 + dg + gs and
 //    |g'| >= v_min / R_max, so d <= d_stop = (1e-9 + dg + gs) R_max / v_min
 //    and the final estimate, one more step, within Q d_stop + E.
