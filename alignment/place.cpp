@@ -151,9 +151,14 @@ Decided decide(const Clothoid& c, const Question& q, const Henkan& henkan, doubl
 
     const double margin = solver_margin * q.a;
     if (no_foot) {
-        // Every estimate grows until one passes the right angle.
-        const ElementPlace at = element_place(c.element, c.prepared.tangent, c.prepared.knots, x);
+        // Every estimate grows until one passes the right angle: never where
+        // P lies beyond the end's centre of curvature (n falls along the arc,
+        // so n(x) >= n(lr) >= R(lr) leaves no v_lo > 0), asked before the
+        // place at x is found.
         const ElementPlace& end = c.prepared.end;
+        if (!((y - end.dy) * end.cos_t - (x - end.dx) * end.sin_t < 1 / end.curvature))
+            return {};
+        const ElementPlace at = element_place(c.element, c.prepared.tangent, c.prepared.knots, x);
         const double rounding = c.rounding + 128 * DBL_EPSILON * (std::fabs(x) + std::fabs(y));
         const Ends ends{(x - at.dx) * at.cos_t + (y - at.dy) * at.sin_t, (y - at.dy) * at.cos_t - (x - at.dx) * at.sin_t,
                         (x - end.dx) * end.cos_t + (y - end.dy) * end.sin_t,
