@@ -10,7 +10,12 @@
 //   any other         every foot the search finds         none (-1)
 //
 // The verdict is the solver's (solver/solver.h), the frozen series' and its
-// iteration's. The feet are the element engine's (alignment/element_feet.h)
+// iteration's: found from the feet first, where solver/settle.h proves what
+// the iteration does (a first estimate past the right angle; an answer
+// beside one foot, from the first estimate or the one after it; estimates
+// that grow past the right angle where there is no foot), and by running
+// the iteration everywhere else (behind and the start normal too, which it
+// decides at once). The feet are the element engine's (alignment/element_feet.h)
 // on the arc from the start to the right angle, an element in the
 // clothoid's own frame: start at the origin along +x, bending towards +y,
 // curvature 0 to lr / A^2 over lr, in the unit of A, searched from the

@@ -23,7 +23,8 @@
 // (F' = 0 at a foot: near it the step is Newton's).
 //
 // Around a foot s of the engine (offset n_s, |g(s)| <= gs: its residual, its
-// rounding and the engine's error against the true clothoid), on
+// rounding and the engine's error against the true clothoid, two units of
+// eps (|P| + A) as tests/stations_test.cpp holds it, taken as 16), on
 // J = [s - rho, s + rho] with 0 < s - rho, s + rho <= lr and K = (s + rho) / a^2:
 // |g| <= gs + G rho and |n - n_s| <= K (gs rho + G rho^2 / 2) = nb for any
 // G >= sup |g'|, and sup |g'| <= 1 + K sup |n|, so
@@ -117,10 +118,10 @@ struct FirstPass {
 };
 FirstPass first_pass(double a, double x, double y);
 
-// From the estimate l > 0 that a pass is about to take (t <= pi / 2 there),
-// on a curve without a foot on [0, lr] (g > 0 all over it), whether the
-// iteration provably passes the right angle: g and n at l and at lr, each
-// within `rounding` of the true values.
+// From the first estimate l = x > 0 (t <= pi / 2 there: no earlier estimate
+// to repeat), on a curve without a foot on [0, lr] (g > 0 all over it),
+// whether the iteration provably passes the right angle: g and n at l and
+// at lr, each within `rounding` of the true values.
 struct Ends {
     double g_l, n_l;
     double g_end, n_end;
@@ -140,8 +141,9 @@ struct Settling {
     double rho = 0;     // J's half width: the estimates after l keep within it
 };
 
-// From the estimate l, which a pass is about to take (the first estimate x,
-// or an estimate after it that no later one can repeat: farther from s than rho).
+// From the estimate l that a pass is about to take: the first estimate x;
+// or the one after it, where x lies farther than rho from s, so that no
+// later estimate can repeat x.
 Settling settles(const SeriesReach& reach, double a, double lr, double x, double y, double l, const ExactFoot& foot);
 
 }  // namespace foot
