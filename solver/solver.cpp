@@ -8,12 +8,6 @@ namespace foot {
 
 namespace {
 
-// Estimates kept to notice an iteration that has started to repeat itself.
-constexpr int remembered = 8;
-// A repeating iteration whose tangent distance is this small has come to
-// rest at the accuracy of the evaluation (its series jumps by up to 1e-8 L):
-// take it as converged.
-constexpr double rest_tolerance = 1e-6;
 
 struct History {
     double l[remembered];
@@ -77,7 +71,7 @@ Foot solve(const Question& q, const Frame& main_tangent)
     int passes = 0;
     // Step 3: the first test is on the file-unit distance, later ones on the
     // distance along the tangent found by the previous pass.
-    while (std::fabs(henkan.x) > 1e-9) {
+    while (std::fabs(henkan.x) > stop_tolerance) {
         if (passes == pass_limit)
             return refused(Reason::no_rest, l, passes);
         ++passes;

@@ -62,5 +62,13 @@ double right_angle_length(double a);
 
 // Passes after which an iteration that has not ended is refused.
 inline constexpr int pass_limit = 10000;
+// The iteration ends once the tangent distance found is at most this.
+inline constexpr double stop_tolerance = 1e-9;
+// A repeating iteration whose tangent distance is this small has come to
+// rest at the accuracy of the evaluation (its series jumps by up to 1e-8 L):
+// take it as converged.
+inline constexpr double rest_tolerance = 1e-6;
+// Estimates it remembers to notice a repeat.
+inline constexpr int remembered = 8;
 
 }  // namespace foot
