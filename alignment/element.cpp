@@ -208,7 +208,11 @@ TurningKnots element_knots(const Element& element)
         return TurningKnots{0, 0, 0, 0, 0, {}};
     if (!d.law->linear)
         return law_knots(*d.law, element.k0, element.k1, element.length);
-    return turning_knots(element.k0, element_rate(element), element.length);
+    // The series places every s inside; beyond the ends the rule needs none.
+    const double c = element_rate(element);
+    if (series_fits(element, c))
+        return TurningKnots{element.k0, c, element.length, 0, 0, {}};
+    return turning_knots(element.k0, c, element.length);
 }
 
 double element_curvature(const Element& element, double s)

@@ -407,8 +407,11 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
     if (pool.empty())
         return alone();
 
-    // Bounded: at most this many chunks read and not yet written.
-    const long long in_flight_limit = 2 * static_cast<long long>(pool.size()) + 2;
+    // Bounded: at most this many chunks read and not yet written. A chunk
+    // and a half a worker keeps every worker busy where the workers outrun
+    // the writer (as fast as two a worker, measured on 15 cores), with a
+    // quarter less held.
+    const long long in_flight_limit = static_cast<long long>(pool.size() + pool.size() / 2) + 2;
     long long sent = 0;
     // Writes what is done in order; with wait, first waits for the next one.
     const auto write_done = [&](bool wait) {
