@@ -209,7 +209,14 @@ void narrow_foot(Probe& p, const Node& a, const Node& b)
         const bool settled = std::fabs(next - s) <= tiny || n.hi - n.lo <= tiny;
         return settled || step + 1 >= newton_limit ? Stop::after_next : Stop::no;
     };
-    const Narrowed<Node> r = narrow(p, a, b, Fallback::false_position, done, p.hint);
+    // Without a known foot, Newton's step from the end nearer the zero (in
+    // g), where it lands inside: a step or two fewer than from the middle.
+    double start = p.hint;
+    if (!(start == start)) {
+        const Node& near = std::fabs(a.g) <= std::fabs(b.g) ? a : b;
+        start = near.dg != 0 ? near.s - near.g / near.dg : NAN;
+    }
+    const Narrowed<Node> r = narrow(p, a, b, Fallback::false_position, done, start);
     if (!r.exact)
         p.add(r.last, FootKind::normal);  // an exact zero at() has taken
 }
