@@ -377,8 +377,51 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
         }
     };
     std::vector<std::thread> pool;
-    // However the writer leaves, a throw included, the workers are told to
-    // stop and joined before what they share goes.
+    // A thread of its own writes what is done, in order, while this one
+    // reads: the reading and the writing, each a pass over every byte,
+    // overlap. Where it can't be started, this thread writes between reads.
+    std::thread writer;
+    bool writer_stop = false, writer_gone = false, write_failed = false;  // under mutex
+    std::condition_variable room;  // a chunk written, or the writer gone
+    const auto write_in_order = [&]() {
+        for (;;) {
+            Done rows;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                rows_ready.wait(lock, [&] { return writer_stop || thrown || done.count(written) != 0; });
+                const auto it = done.find(written);
+                if (thrown || it == done.end())
+                    break;
+                rows = std::move(it->second);
+                done.erase(it);
+            }
+            bool failed = false;
+            try {
+                sink.put(rows);
+                failed = sink.failed;
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!thrown)
+                    thrown = std::current_exception();
+                break;
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++written;
+                write_failed = failed;
+            }
+            room.notify_all();
+            if (failed)
+                break;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            writer_gone = true;
+        }
+        room.notify_all();
+    };
+    // However this thread leaves, a throw included, the workers and the
+    // writer are told to stop and joined before what they share goes.
     struct Joined {
         std::function<void()> close;
         ~Joined() { close(); }
@@ -391,6 +434,13 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
         work_ready.notify_all();
         for (std::thread& t : pool)
             t.join();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            writer_stop = true;
+        }
+        rows_ready.notify_all();
+        if (writer.joinable())
+            writer.join();
     }};
     pool.reserve(static_cast<std::size_t>(o.jobs));
     for (int t = 0; t < o.jobs; ++t) {
@@ -413,6 +463,48 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
     // quarter less held.
     const long long in_flight_limit = static_cast<long long>(pool.size() + pool.size() / 2) + 2;
     long long sent = 0;
+    try {
+        writer = std::thread(write_in_order);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (writer.joinable()) {
+        // Until fewer than limit chunks are sent and not written; false once
+        // a write has failed. A worker's throw comes out here.
+        const auto wait_room = [&](long long limit) {
+            std::unique_lock<std::mutex> lock(mutex);
+            room.wait(lock, [&] { return thrown || writer_gone || sent - written < limit; });
+            if (thrown)
+                std::rethrow_exception(thrown);
+            return !write_failed && !writer_gone;
+        };
+        drain = [&]() {
+            if (wait_room(1))
+                sink.flush();  // the writer waits: nothing is left to write
+        };
+        for (bool going = true; going;) {
+            pull();
+            if (ready.empty() || !wait_room(in_flight_limit))
+                break;
+            for (Work& w : ready) {
+                if (!wait_room(in_flight_limit)) {
+                    going = false;
+                    break;
+                }
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    queue.push_back(std::move(w));
+                }
+                ++sent;
+                work_ready.notify_one();
+            }
+            ready.clear();
+        }
+        wait_room(1);
+        joined.close();
+        joined.close = [] {};
+        return ending();
+    }
     // Writes what is done in order; with wait, first waits for the next one.
     const auto write_done = [&](bool wait) {
         for (;;) {
