@@ -45,38 +45,41 @@ constexpr long knots_limit = 4096;
 constexpr double ellipse_a = 5.05;
 constexpr double law_bend = 1.2;
 
-// The law's rule on [a, b]: phi at each node in closed form.
-Turned law_piece(const TurningKnots& k, double a, double b)
+// A Gauss-Legendre rule on [a, b] from its positive half (and its middle,
+// where it has one): phi at each node in closed form.
+template <int Pairs>
+Turned law_rule(const TurningKnots& k, double a, double b, const double (&nodes)[Pairs],
+                const double (&weights)[Pairs], double middle_weight)
 {
     const double half = 0.5 * (b - a);
     const double mid = 0.5 * (a + b);
     double px = 0, py = 0;
-    for (int j = 0; j < 5; ++j) {
-        const double d = half * node[j];
+    if (middle_weight != 0) {
+        const double phi0 = law_turning(*k.law, k.k0, k.k1, k.length, mid);
+        px = middle_weight * std::cos(phi0);
+        py = middle_weight * std::sin(phi0);
+    }
+    for (int j = 0; j < Pairs; ++j) {
+        const double d = half * nodes[j];
         const double phi1 = law_turning(*k.law, k.k0, k.k1, k.length, mid - d);
         const double phi2 = law_turning(*k.law, k.k0, k.k1, k.length, mid + d);
-        px += weight[j] * (std::cos(phi1) + std::cos(phi2));
-        py += weight[j] * (std::sin(phi1) + std::sin(phi2));
+        px += weights[j] * (std::cos(phi1) + std::cos(phi2));
+        py += weights[j] * (std::sin(phi1) + std::sin(phi2));
     }
     return Turned{half * px, half * py};
+}
+
+// The law's 10-point rule on [a, b], a piece of its knots.
+Turned law_piece(const TurningKnots& k, double a, double b)
+{
+    return law_rule(k, a, b, node, weight, 0);
 }
 
 // The 7-point rule on [a, b], b - a at most a quarter of a piece of the
 // law's rule (integral.h).
 Turned law_short_piece(const TurningKnots& k, double a, double b)
 {
-    const double half = 0.5 * (b - a);
-    const double mid = 0.5 * (a + b);
-    const double phi0 = law_turning(*k.law, k.k0, k.k1, k.length, mid);
-    double px = weight7_middle * std::cos(phi0), py = weight7_middle * std::sin(phi0);
-    for (int j = 0; j < 3; ++j) {
-        const double d = half * node7[j];
-        const double phi1 = law_turning(*k.law, k.k0, k.k1, k.length, mid - d);
-        const double phi2 = law_turning(*k.law, k.k0, k.k1, k.length, mid + d);
-        px += weight7[j] * (std::cos(phi1) + std::cos(phi2));
-        py += weight7[j] * (std::sin(phi1) + std::sin(phi2));
-    }
-    return Turned{half * px, half * py};
+    return law_rule(k, a, b, node7, weight7, weight7_middle);
 }
 
 Turned law_along(const TurningKnots& k, double s);

@@ -7,6 +7,7 @@
 #include "alignment/place.h"
 #include "geometry/geometry.h"
 #include "runs/writer.h"
+#include "tests/questions.h"
 
 #include <chrono>
 #include <cmath>
@@ -20,18 +21,7 @@ namespace {
 
 using namespace foot;
 
-class Uniform {
-public:
-    explicit Uniform(std::uint64_t seed) : state_(seed) {}
-    double operator()(double lo, double hi)
-    {
-        state_ = state_ * 6364136223846793005u + 1442695040888963407u;
-        return lo + (hi - lo) * static_cast<double>(state_ >> 11) / 9007199254740992.0;
-    }
-
-private:
-    std::uint64_t state_;
-};
+using foot::generated::Uniform;
 
 struct Point {
     double sx, sy;
