@@ -22,6 +22,15 @@ constexpr double node7[3] = {0.405845151377397166906606412077, 0.741531185599394
 constexpr double weight7[3] = {0.381830050505118944950369775489, 0.279705391489276667901467771424,
                                0.129484966168869693270611432679};
 constexpr double weight7_middle = 0.417959183673469387755102040816;
+// The 6- and 5-point rules, for the pieces from a knot at most h / 8 and
+// h / 16 long (integral.h).
+constexpr double node6[3] = {0.238619186083196908630501721681, 0.661209386466264513661399595020,
+                             0.932469514203152027812301554494};
+constexpr double weight6[3] = {0.467913934572691047389870343990, 0.360761573048138607569833513838,
+                               0.171324492379170345040296142173};
+constexpr double node5[2] = {0.538469310105683091036314420700, 0.906179845938663992797626878299};
+constexpr double weight5[2] = {0.478628670499366468041291514836, 0.236926885056189087514264040720};
+constexpr double weight5_middle = 0.568888888888888888888888888889;
 // Knots of another law a quarter of the rule's pieces apart: the piece from
 // the knot before s is then short enough for the 7-point rule (integral.h).
 constexpr long law_knot_density = 4;
@@ -75,10 +84,17 @@ Turned law_piece(const TurningKnots& k, double a, double b)
     return law_rule(k, a, b, node, weight, 0);
 }
 
-// The 7-point rule on [a, b], b - a at most a quarter of a piece of the
-// law's rule (integral.h).
+// The piece [a, b] from a knot, b - a at most a quarter of a piece of the
+// law's rule: the 5-point rule up to a sixteenth, the 6-point up to an
+// eighth, the 7-point beyond (integral.h).
 Turned law_short_piece(const TurningKnots& k, double a, double b)
 {
+    // k.h, the knots' spacing, is a quarter of the rule's piece.
+    const double t = b - a;
+    if (t <= 0.25 * k.h)
+        return law_rule(k, a, b, node5, weight5, weight5_middle);
+    if (t <= 0.5 * k.h)
+        return law_rule(k, a, b, node6, weight6, 0);
     return law_rule(k, a, b, node7, weight7, weight7_middle);
 }
 

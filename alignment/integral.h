@@ -93,7 +93,8 @@ Turned turning_along(double k0, double c, double length, double s);
 // formula at u = 1/2 (Helmert's), so that no piece straddles it. The knots
 // stand four to a piece, h / 4 apart, each quarter summed by the same
 // 10-point Gauss-Legendre rule; a place at s adds the piece from the knot
-// before it, at most h / 4 long, by the 7-point rule.
+// before it, at most h / 4 long, by the 7-point rule (5 or 6 points where
+// it is shorter).
 //
 // The bound. On a piece with midpoint t, w = h z / 2 on the Bernstein
 // ellipse E_10 has |w| <= a h / 2 and |Im w| <= b h / 2, b = 4.95, and
@@ -106,7 +107,10 @@ Turned turning_along(double k0, double c, double length, double s);
 // t <= h / 4, the ellipse E_40 (a, b = 20.01, 19.99) gives the same limits:
 // b t |k| / 2 <= 19.99 / 16 < 1.25 and a t / (2 L) <= 0.99 (5.05 h / (2 L)),
 // so M < 12.1 again, and with 7 nodes (n = 6) the bound (64/15) M 40^-12 /
-// (40^2 - 1) is below 2e-21 on [-1, 1]. What remains is rounding, as above:
+// (40^2 - 1) is below 2e-21 on [-1, 1]. A piece of at most h / 8 takes 6
+// nodes on E_80 (the same limits: 39.99 / 32 < 1.25 and a t / (2 L) <= 0.99
+// (5.05 h / (2 L))), below 8e-22, and one of at most h / 16 takes 5 on E_160,
+// below 5e-21. What remains is rounding, as above:
 // phi at a node to a few units of its last place (F in closed form), and the
 // sums of the knots.
 long law_pieces(const KindLaw& law, double k0, double k1, double length);
