@@ -522,11 +522,11 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
         hpx = points.hpx;
         hpy = points.hpy;
         c.lr = right_angle_length(q.a);
-        // The clothoid as an element from its start, in the unit of A.
-        c.clothoid.kind = ElementKind::clothoid;
+        // The clothoid as an element from its start, in the unit of A, turned
+        // to the file's direction and bending to its side.
+        c.clothoid = clothoid_element(q.a, c.lr);
         c.clothoid.direction = q.angle;
-        c.clothoid.length = c.lr;
-        c.clothoid.k1 = q.curve * c.lr / (q.a * q.a);
+        c.clothoid.k1 = q.curve * c.clothoid.k1;
         c.scale = o.scale;
         c.bpx = q.bpx;
         c.bpy = q.bpy;
