@@ -8,6 +8,7 @@
 #include "alignment/integral.h"
 #include "alignment/stations.h"
 #include "tests/alignment_oracle.h"
+#include "tests/chains.h"
 #include "tests/questions.h"
 
 #include <gtest/gtest.h>
@@ -26,37 +27,8 @@ using align_oracle::to_double;
 
 namespace {
 
-struct Segment {
-    ElementKind kind;
-    double length, k0, k1;
-};
-
-// Elements end to end: each starts where the one before ends, in its
-// direction.
-Alignment chain(std::string name, GroundPoint start, double direction, double station,
-                std::vector<Segment> segments)
-{
-    Alignment a;
-    a.name = std::move(name);
-    a.start_station = station;
-    int number = 0;
-    for (const Segment& s : segments) {
-        Element e;
-        e.number = ++number;
-        e.kind = s.kind;
-        e.start = start;
-        e.direction = direction;
-        e.length = s.length;
-        e.k0 = s.k0;
-        e.k1 = s.kind == ElementKind::arc ? s.k0 : s.k1;
-        const ElementPlace end = element_end(e);
-        start = ground_point(e, end);
-        direction = end.direction;
-        a.elements.push_back(e);
-    }
-    finish_stations(a);
-    return a;
-}
+using foot::testing_chains::chain;
+using foot::testing_chains::Segment;
 
 constexpr ElementKind line = ElementKind::line, arc = ElementKind::arc, spiral = ElementKind::clothoid;
 

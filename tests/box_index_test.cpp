@@ -7,6 +7,7 @@
 #include "alignment/box_index.h"
 #include "alignment/element.h"
 #include "alignment/stations.h"
+#include "tests/chains.h"
 
 #include <gtest/gtest.h>
 
@@ -24,33 +25,12 @@ namespace {
 
 constexpr ElementKind line = ElementKind::line, arc = ElementKind::arc, spiral = ElementKind::clothoid;
 
-struct Segment {
-    ElementKind kind;
-    double length, k0, k1;
-};
+using foot::testing_chains::Segment;
 
 // Elements end to end, each where the one before ends.
 Alignment chain(GroundPoint start, double direction, const std::vector<Segment>& segments)
 {
-    Alignment a;
-    a.name = "a";
-    int number = 0;
-    for (const Segment& s : segments) {
-        Element e;
-        e.number = ++number;
-        e.kind = s.kind;
-        e.start = start;
-        e.direction = direction;
-        e.length = s.length;
-        e.k0 = s.k0;
-        e.k1 = s.kind == arc ? s.k0 : s.k1;
-        const ElementPlace end = element_end(e);
-        start = ground_point(e, end);
-        direction = end.direction;
-        a.elements.push_back(e);
-    }
-    finish_stations(a);
-    return a;
+    return foot::testing_chains::chain("a", start, direction, 0, segments);
 }
 
 // A road of n curves: line, transition, arc, transition, bending either way.
