@@ -70,7 +70,7 @@ ElementPlace law_place(const Element& e, const KindLaw& law, const StartTangent&
     const auto turned_to = [&](double at) {
         if (knots != nullptr && knots->law == &law)
             return turning_along(*knots, at);
-        return turning_along(law_knots(law, e.k0, e.k1, length), at);
+        return turning_along(law, e.k0, e.k1, length, at);
     };
     Turned offset{0, 0};
     double turn = 0, curvature = e.k0;
@@ -226,6 +226,54 @@ double element_curvature(const Element& element, double s)
         return element.k0 + element_rate(element) * s;
     const double u = std::fmin(std::fmax(s / element.length, 0.0), 1.0);
     return law_curvature(*d.law, element.k0, element.k1, u);
+}
+
+namespace {
+
+// k'(s) with its sign, by the element's law.
+double rate_at(const Element& e, double s)
+{
+    const KindDescription& d = describe(e.kind);
+    const double rate = element_rate(e);
+    if (d.role != KindRole::transition || d.law->linear)
+        return rate;
+    const double u = std::fmin(std::fmax(s / e.length, 0.0), 1.0);
+    return rate * d.law->slope(u);
+}
+
+// How short a step element_step takes (alignment/element.h).
+constexpr double short_turn = 0x1p-26;
+constexpr double short_bend = 0x1p-56;
+
+}  // namespace
+
+bool step_is_short(const Element& element, const ElementPlace& at, double s, double d)
+{
+    const KindDescription& kind = describe(element.kind);
+    const double c = rate_at(element, s);
+    // |c'| <= |k1 - k0| max |f''| / L^2.
+    const double bend = kind.law == nullptr || !(element.length > 0)
+        ? 0
+        : std::fabs(element.k1 - element.k0) * kind.law->curve_peak / (element.length * element.length);
+    const double a = std::fabs(d);
+    return a * std::fabs(at.curvature) <= short_turn && a * a * std::fabs(c) <= short_turn
+        && a * a * a * bend <= short_bend;
+}
+
+ElementPlace element_step(const Element& element, const ElementPlace& at, double s, double d)
+{
+    const double k = at.curvature, c = rate_at(element, s);
+    const double ct = at.cos_t, st = at.sin_t;
+    const double d2 = d * d, d3 = d2 * d;
+    // Along the tangent and across it, to the left.
+    const double along = d - k * k * d3 / 6;
+    const double across = k * d2 / 2 + c * d3 / 6;
+    const double turn = k * d + c * d2 / 2;
+    const double t2 = turn * turn;
+    const double ce = 1 - t2 / 2 + t2 * t2 / 24, se = turn - turn * t2 / 6;
+    return ElementPlace{at.dy + (st * along + ct * across), at.dx + (ct * along - st * across),
+                        at.direction + turn,          ct * ce - st * se,
+                        st * ce + ct * se,            element_curvature(element, s + d)};
 }
 
 double element_inflection(const Element& e)

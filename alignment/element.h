@@ -64,6 +64,21 @@ double element_rate(const Element& element);
 // The curvature at s in [0, length], by the element's law.
 double element_curvature(const Element& element, double s);
 
+// The place at s + d from the place at s, by the curve's Taylor series:
+//     C(s + d) = C + T d + k N d^2 / 2 + (c N - k^2 T) d^3 / 6,
+//     theta(s + d) = theta + k d + c d^2 / 2,
+// c = k'(s), the tangent turned from (cos, sin) at s by the small angle
+// e = k d + c d^2 / 2 (cos e = 1 - e^2 / 2 + e^4 / 24, sin e = e - e^3 / 6)
+// and the curvature by the law at s + d. Where step_is_short holds,
+// |d k| <= 2^-26, d^2 |c| <= 2^-26 and |d|^3 |c'|max <= 2^-56, with
+// |c'| <= |k1 - k0| max |f''| / L^2 (KindLaw::curve_peak), the terms left
+// out are of the fourth order: in the place
+// d^4 |(c' - k^3) N - 3 k c T| / 24 < 2^-54 |d| (3 |d k| d^2 |c| / 24 the
+// largest), in the direction |c'| d^3 / 6 < 2^-58: far below the rounding
+// of either.
+bool step_is_short(const Element& element, const ElementPlace& at, double s, double d);
+ElementPlace element_step(const Element& element, const ElementPlace& at, double s, double d);
+
 // Where a transition's curvature changes sign inside it, or not a number.
 double element_inflection(const Element& element);
 

@@ -200,12 +200,42 @@ bool positive_inside(const Node& a, const Node& b, int sigma, const RateRange& r
     return from_a || from_b;
 }
 
+// Whether Newton's step from node, to next, lands within tiny of the foot,
+// by Kantorovich's theorem: with m = |g'| at s, delta = |next - s| and M >=
+// |g''| on J = [s - 2 delta, s + 2 delta] inside the piece [a, b], and
+// q = M delta / m <= 1/2, a zero of g lies within
+// t* = delta (1 - sqrt(1 - 2q)) / q <= 2 delta of s, and the step's own
+// point within t* - delta <= 2 q delta of it (1 - sqrt(1 - 2q) <= 2q). The
+// piece holds one foot, so that zero is it. On J, g'' = c n - k^2 g with
+// |n|, |g| <= |P - C(s)| + 2 delta, |c| at most the piece's largest rate and
+// |k| at most its largest end's. Half of tiny is left to the rounding.
+bool lands_within(const Node& node, double next, double tiny, const Node& a, const Node& b, double rate_high)
+{
+    const double delta = std::fabs(next - node.s);
+    if (!(node.s - 2 * delta >= a.s && node.s + 2 * delta <= b.s))
+        return false;
+    const double k_max = std::fmax(std::fabs(a.place.curvature), std::fabs(b.place.curvature));
+    const double bend = (rate_high + k_max * k_max) * (node.distance + 2 * delta);
+    const double q = bend * delta / std::fabs(node.dg);
+    return q <= 0.5 && 2 * q * delta <= 0.5 * tiny;
+}
+
 // The one foot in (a, b), where g changes sign (geometry/bracket.h), to
-// within a few units of the last place of the length.
+// within a few units of the last place of the length. Where Newton's step
+// is proven to land within tiny of the foot and is short, its place is the
+// Taylor series' step from the last evaluation (alignment/element.h), not
+// an evaluation of its own.
 void narrow_foot(Probe& p, const Node& a, const Node& b)
 {
     const double tiny = newton_ulps * p.e.length;
-    const auto done = [tiny](int step, const Narrowing& n, double s, double next) {
+    const double rate_high = element_rate_range(p.e, a.s, b.s).high;
+    double landing = NAN;  // where the last step lands, taken by the series
+    const auto done = [&](int step, const Narrowing& n, const Node& node, double s, double next) {
+        const bool newton = next == s - node.g / node.dg;
+        if (newton && lands_within(node, next, tiny, a, b, rate_high) && step_is_short(p.e, node.place, s, next - s)) {
+            landing = next;
+            return Stop::here;
+        }
         const bool settled = std::fabs(next - s) <= tiny || n.hi - n.lo <= tiny;
         return settled || step + 1 >= newton_limit ? Stop::after_next : Stop::no;
     };
@@ -217,8 +247,13 @@ void narrow_foot(Probe& p, const Node& a, const Node& b)
         start = near.dg != 0 ? near.s - near.g / near.dg : NAN;
     }
     const Narrowed<Node> r = narrow(p, a, b, Fallback::false_position, done, start);
-    if (!r.exact)
-        p.add(r.last, FootKind::normal);  // an exact zero at() has taken
+    if (r.exact)
+        return;  // an exact zero at() has taken
+    if (landing == landing)
+        p.add(node_at(p.py, p.px, landing, element_step(p.e, r.last.place, r.last.s, landing - r.last.s)),
+              FootKind::normal);
+    else
+        p.add(r.last, FootKind::normal);
 }
 
 void search_line(Probe& p)

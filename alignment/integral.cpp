@@ -15,25 +15,14 @@ constexpr double node[5] = {0x1.30e507891e27ap-3, 0x1.bbcc009016adcp-2, 0x1.5bdb
 constexpr double weight[5] = {0x1.2e9de7014d6efp-2, 0x1.13baa7a559bfep-2, 0x1.c0b059d00bc31p-3,
                               0x1.32138c878efe5p-3, 0x1.1115f8b62dc1fp-4};
 
-// The 7-point rule, for the piece from a knot of another law's: its positive
-// half and the middle, rounded to the nearest double from 30-digit values.
-constexpr double node7[3] = {0.405845151377397166906606412077, 0.741531185599394439863864773281,
-                             0.949107912342758524526189684048};
-constexpr double weight7[3] = {0.381830050505118944950369775489, 0.279705391489276667901467771424,
-                               0.129484966168869693270611432679};
-constexpr double weight7_middle = 0.417959183673469387755102040816;
-// The 6- and 5-point rules, for the pieces from a knot at most h / 8 and
-// h / 16 long (integral.h).
-constexpr double node6[3] = {0.238619186083196908630501721681, 0.661209386466264513661399595020,
-                             0.932469514203152027812301554494};
-constexpr double weight6[3] = {0.467913934572691047389870343990, 0.360761573048138607569833513838,
-                               0.171324492379170345040296142173};
-constexpr double node5[2] = {0.538469310105683091036314420700, 0.906179845938663992797626878299};
-constexpr double weight5[2] = {0.478628670499366468041291514836, 0.236926885056189087514264040720};
-constexpr double weight5_middle = 0.568888888888888888888888888889;
-// Knots of another law a quarter of the rule's pieces apart: the piece from
-// the knot before s is then short enough for the 7-point rule (integral.h).
-constexpr long law_knot_density = 4;
+// The 4-point rule, for the pieces of another law's: its positive half,
+// rounded to the nearest double from 30-digit values.
+constexpr double node4[2] = {0.339981043584856264802665759103, 0.861136311594052575223946488893};
+constexpr double weight4[2] = {0.652145154862546142626936050778, 0.347854845137453857373063949222};
+// Knots of another law 32 to a piece of the rule (integral.h): every piece
+// from a knot, and every piece between two, is short enough for the
+// 4-point rule.
+constexpr long law_knot_density = 32;
 
 // The two limits of the header's bound: the turn of a piece at its steepest
 // end, and the part of the turn that is the change of curvature.
@@ -54,49 +43,52 @@ constexpr long knots_limit = 4096;
 constexpr double ellipse_a = 5.05;
 constexpr double law_bend = 1.2;
 
-// A Gauss-Legendre rule on [a, b] from its positive half (and its middle,
-// where it has one): phi at each node in closed form.
-template <int Pairs>
-Turned law_rule(const TurningKnots& k, double a, double b, const double (&nodes)[Pairs],
-                const double (&weights)[Pairs], double middle_weight)
+// The 4-point rule on [a, b], at most a 32nd of a piece of the law's rule
+// long: phi at each node in closed form.
+Turned law_rule(const TurningKnots& k, double a, double b)
 {
     const double half = 0.5 * (b - a);
     const double mid = 0.5 * (a + b);
-    double px = 0, py = 0;
-    if (middle_weight != 0) {
-        const double phi0 = law_turning(*k.law, k.k0, k.k1, k.length, mid);
-        px = middle_weight * std::cos(phi0);
-        py = middle_weight * std::sin(phi0);
-    }
-    for (int j = 0; j < Pairs; ++j) {
-        const double d = half * nodes[j];
-        const double phi1 = law_turning(*k.law, k.k0, k.k1, k.length, mid - d);
-        const double phi2 = law_turning(*k.law, k.k0, k.k1, k.length, mid + d);
-        px += weights[j] * (std::cos(phi1) + std::cos(phi2));
-        py += weights[j] * (std::sin(phi1) + std::sin(phi2));
-    }
+    const double d0 = half * node4[0], d1 = half * node4[1];
+    const double at[4] = {mid - d1, mid - d0, mid + d0, mid + d1};
+    double phi[4];
+    law_turnings(*k.law, k.k0, k.k1, k.length, at, phi);
+    const double px = weight4[1] * (std::cos(phi[0]) + std::cos(phi[3])) + weight4[0] * (std::cos(phi[1]) + std::cos(phi[2]));
+    const double py = weight4[1] * (std::sin(phi[0]) + std::sin(phi[3])) + weight4[0] * (std::sin(phi[1]) + std::sin(phi[2]));
     return Turned{half * px, half * py};
 }
 
-// The law's 10-point rule on [a, b], a piece of its knots.
-Turned law_piece(const TurningKnots& k, double a, double b)
+// The knot before s: j with j h <= s, j < m, from s / h corrected for its
+// rounding.
+long knot_before(double s, double h, long m)
 {
-    return law_rule(k, a, b, node, weight, 0);
+    double j = std::floor(s / h);
+    if (j * h > s)
+        j -= 1;
+    if (j < 0)
+        j = 0;
+    return j >= static_cast<double>(m) ? m - 1 : static_cast<long>(j);
 }
 
-// The piece [a, b] from a knot, b - a at most a quarter of a piece of the
-// law's rule: the 5-point rule up to a sixteenth, the 6-point up to an
-// eighth, the 7-point beyond (integral.h).
-Turned law_short_piece(const TurningKnots& k, double a, double b)
+// Piece p of a law's knots, the last ending at the length.
+Turned law_knot_piece(const TurningKnots& k, long p)
 {
-    // k.h, the knots' spacing, is a quarter of the rule's piece.
-    const double t = b - a;
-    if (t <= 0.25 * k.h)
-        return law_rule(k, a, b, node5, weight5, weight5_middle);
-    if (t <= 0.5 * k.h)
-        return law_rule(k, a, b, node6, weight6, 0);
-    return law_rule(k, a, b, node7, weight7, weight7_middle);
+    const double a = static_cast<double>(p) * k.h;
+    const double b = p + 1 == k.pieces ? k.length : static_cast<double>(p + 1) * k.h;
+    return law_rule(k, a, b);
 }
+
+// A sum that carries the rounding of each addition beside it.
+struct Sum {
+    double sum = 0, carried = 0;
+    void add(double v)
+    {
+        const double t = sum + v;
+        carried += std::fabs(sum) >= std::fabs(v) ? (sum - t) + v : (v - t) + sum;
+        sum = t;
+    }
+    double value() const { return sum + carried; }
+};
 
 Turned law_along(const TurningKnots& k, double s);
 
@@ -139,18 +131,49 @@ void add_up_knots(TurningKnots& knots, Piece piece)
 
 }  // namespace
 
+// The law's knots: the sum of the pieces before each, each piece by the
+// 4-point rule, added with the rounding of every sum carried (Neumaier's
+// two-sum), so that a knot's sum is within a unit or two of its last place
+// however many pieces stand before it.
 TurningKnots law_knots(const KindLaw& law, double k0, double k1, double length)
 {
     TurningKnots knots{k0, length > 0 ? (k1 - k0) / length : 0, length, 0,
                        law_knot_density * law_pieces(law, k0, k1, length), {}, &law, k1};
     if (knots.pieces == 0)
         return knots;
-    add_up_knots(knots, [&knots, length](long p) {
-        const double a = static_cast<double>(p) * knots.h;
-        const double b = p + 1 == knots.pieces ? length : static_cast<double>(p + 1) * knots.h;
-        return law_piece(knots, a, b);
-    });
+    knots.h = length / static_cast<double>(knots.pieces);
+    knots.sums.reserve(static_cast<std::size_t>(knots.pieces) + 1);
+    Sum x, y;
+    knots.sums.push_back(Turned{0, 0});
+    for (long p = 0; p < knots.pieces; ++p) {
+        const Turned t = law_knot_piece(knots, p);
+        x.add(t.x);
+        y.add(t.y);
+        knots.sums.push_back(Turned{x.value(), y.value()});
+    }
     return knots;
+}
+
+Turned turning_along(const KindLaw& law, double k0, double k1, double length, double s)
+{
+    TurningKnots k{k0, length > 0 ? (k1 - k0) / length : 0, length, 0,
+                   law_knot_density * law_pieces(law, k0, k1, length), {}, &law, k1};
+    if (k.pieces == 0 || !(s >= 0) || !(s <= length))
+        return Turned{s == 0 ? 0.0 : std::nan(""), s == 0 ? 0.0 : std::nan("")};
+    k.h = length / static_cast<double>(k.pieces);
+    const long j = s == length ? k.pieces : knot_before(s, k.h, k.pieces);
+    Sum x, y;
+    for (long p = 0; p < j; ++p) {
+        const Turned t = law_knot_piece(k, p);
+        x.add(t.x);
+        y.add(t.y);
+    }
+    const Turned sum{x.value(), y.value()};
+    const double at = static_cast<double>(j) * k.h;
+    if (s == length || s == at)
+        return sum;
+    const Turned piece = law_rule(k, at, s);
+    return Turned{sum.x + piece.x, sum.y + piece.y};
 }
 
 
@@ -196,18 +219,6 @@ Turned piece_integral(double k0, double c, double h, long p)
         py += weight[j] * (std::sin(phi1) + std::sin(phi2));
     }
     return Turned{half * px, half * py};
-}
-
-// The knot before s: j with j h <= s, j < m, from s / h corrected for its
-// rounding.
-long knot_before(double s, double h, long m)
-{
-    double j = std::floor(s / h);
-    if (j * h > s)
-        j -= 1;
-    if (j < 0)
-        j = 0;
-    return j >= static_cast<double>(m) ? m - 1 : static_cast<long>(j);
 }
 
 // Knot j's sum and the piece from it to s, turned by the angle there.
@@ -296,7 +307,7 @@ Turned law_along(const TurningKnots& k, double s)
     const Turned sum = k.sums[static_cast<std::size_t>(j)];
     if (s == at)
         return sum;
-    const Turned piece = law_short_piece(k, at, s);
+    const Turned piece = law_rule(k, at, s);
     return Turned{sum.x + piece.x, sum.y + piece.y};
 }
 

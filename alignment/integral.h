@@ -91,29 +91,29 @@ Turned turning_along(double k0, double c, double length, double s);
 //     |k1 - k0| L B(a / (2m)) <= 6/5,   a = 5.05,
 // B the law's bound (KindLaw::bend), m even where the law changes its
 // formula at u = 1/2 (Helmert's), so that no piece straddles it. The knots
-// stand four to a piece, h / 4 apart, each quarter summed by the same
-// 10-point Gauss-Legendre rule; a place at s adds the piece from the knot
-// before it, at most h / 4 long, by the 7-point rule (5 or 6 points where
-// it is shorter).
+// stand 32 to a piece, h / 32 apart; every piece between two knots, and the
+// piece from the knot before s to s, takes the 4-point Gauss-Legendre rule,
+// and the knots' sums carry their rounding (two-sum), so that each is
+// within a unit or two of its last place.
 //
-// The bound. On a piece with midpoint t, w = h z / 2 on the Bernstein
-// ellipse E_10 has |w| <= a h / 2 and |Im w| <= b h / 2, b = 4.95, and
-// phi(t + w) = phi(t) + k(t) w + sum over j >= 2 of phi^(j)(t) w^j / j!,
+// The bound. On a piece of length t <= h / 32 with midpoint t0, take the
+// Bernstein ellipse E_320 (semi-axes a' = 160.0016, b' = 159.9984): w = t z / 2
+// has |w| <= a' t / 2 and |Im w| <= b' t / 2, and
+// phi(t0 + w) = phi(t0) + k(t0) w + sum over j >= 2 of phi^(j)(t0) w^j / j!,
 // phi^(j) = (k1 - k0) L^(1 - j) f^(j - 1)(u), so
-//     |Im phi(t + w)| <= b h |k(t)| / 2 + |k1 - k0| L B(a h / (2 L))
-//                     <= 4.95 / 4 + 6/5 < 2.44,
-// |F| <= M = e^2.44 < 12.1, and Trefethen's bound gives the clothoid's
-// error, below 2.7e-19 of the length. On a piece from a knot, of length
-// t <= h / 4, the ellipse E_40 (a, b = 20.01, 19.99) gives the same limits:
-// b t |k| / 2 <= 19.99 / 16 < 1.25 and a t / (2 L) <= 0.99 (5.05 h / (2 L)),
-// so M < 12.1 again, and with 7 nodes (n = 6) the bound (64/15) M 40^-12 /
-// (40^2 - 1) is below 2e-21 on [-1, 1]. A piece of at most h / 8 takes 6
-// nodes on E_80 (the same limits: 39.99 / 32 < 1.25 and a t / (2 L) <= 0.99
-// (5.05 h / (2 L))), below 8e-22, and one of at most h / 16 takes 5 on E_160,
-// below 5e-21. What remains is rounding, as above:
-// phi at a node to a few units of its last place (F in closed form), and the
-// sums of the knots.
+//     |Im phi(t0 + w)| <= b' t |k(t0)| / 2 + |k1 - k0| L B(a' t / (2 L))
+//                      <= 159.9984 / 32 / 4 + 6/5 < 2.45,
+// as a' t / (2 L) <= 160.0016 h / (64 L) < 5.05 h / (2 L) and B rises.
+// |F| <= M = e^2.45 < 12.1, and Trefethen's bound (64/15) M rho^(-2n) /
+// (rho^2 - 1) with 4 nodes (n = 3) at rho = 320 is below 4.7e-19 on
+// [-1, 1]: below 2.4e-19 t on the piece, below 2.4e-19 L over the knots,
+// a thousandth of the rounding of a double, as the clothoid's rule. What
+// remains is rounding: phi at a node to a few units of its last place (F in
+// closed form), the knot's sum and one piece.
 long law_pieces(const KindLaw& law, double k0, double k1, double length);
 TurningKnots law_knots(const KindLaw& law, double k0, double k1, double length);
+// The same bits as turning_along(law_knots(...), s), summing the pieces
+// before s on the way.
+Turned turning_along(const KindLaw& law, double k0, double k1, double length, double s);
 
 }  // namespace foot

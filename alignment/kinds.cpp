@@ -109,12 +109,24 @@ double viennese_bend(double r)
     return sum;
 }
 
-constexpr KindLaw clothoid_law{clothoid_shape, clothoid_slope, clothoid_turned, clothoid_bend, 1, false, true};
-constexpr KindLaw bloss_law{bloss_shape, bloss_slope, bloss_turned, bloss_bend, 1.5, false, false};
-constexpr KindLaw cosine_law{cosine_shape, cosine_slope, cosine_turned, cosine_bend, 0.5 * pi, false, false};
-constexpr KindLaw sine_law{sine_shape, sine_slope, sine_turned, sine_bend, 2, false, false};
-constexpr KindLaw helmert_law{helmert_shape, helmert_slope, helmert_turned, helmert_bend, 2, true, false};
-constexpr KindLaw viennese_law{viennese_shape, viennese_slope, viennese_turned, viennese_bend, 140.0 / 64, false, false};
+// F at four places, F inlined.
+template <double (*F)(double)>
+void four(const double (&u)[4], double (&out)[4])
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = F(u[i]);
+}
+
+constexpr KindLaw clothoid_law{clothoid_shape, clothoid_slope, clothoid_turned, four<clothoid_turned>,
+                               clothoid_bend,  1,              0,               false, true};
+constexpr KindLaw bloss_law{bloss_shape, bloss_slope, bloss_turned, four<bloss_turned>, bloss_bend, 1.5, 6, false, false};
+constexpr KindLaw cosine_law{cosine_shape, cosine_slope, cosine_turned, four<cosine_turned>,
+                             cosine_bend,  0.5 * pi,     0.5 * pi * pi, false, false};
+constexpr KindLaw sine_law{sine_shape, sine_slope, sine_turned, four<sine_turned>, sine_bend, 2, 2 * pi, false, false};
+constexpr KindLaw helmert_law{helmert_shape, helmert_slope, helmert_turned, four<helmert_turned>,
+                              helmert_bend,  2,             4,              true, false};
+constexpr KindLaw viennese_law{viennese_shape, viennese_slope, viennese_turned, four<viennese_turned>,
+                               viennese_bend,  140.0 / 64,     105,             false, false};
 
 // The colours of the pictures, one a kind, told apart on white.
 constexpr KindDescription descriptions[] = {
@@ -170,6 +182,15 @@ double law_curvature(const KindLaw& law, double k0, double k1, double u)
 double law_turning(const KindLaw& law, double k0, double k1, double length, double s)
 {
     return k0 * s + (k1 - k0) * length * law.turned(s / length);
+}
+
+void law_turnings(const KindLaw& law, double k0, double k1, double length, const double (&s)[4], double (&phi)[4])
+{
+    const double u[4] = {s[0] / length, s[1] / length, s[2] / length, s[3] / length};
+    double f[4];
+    law.turned4(u, f);
+    for (int i = 0; i < 4; ++i)
+        phi[i] = k0 * s[i] + (k1 - k0) * length * f[i];
 }
 
 }  // namespace foot

@@ -7,6 +7,8 @@
 // For bench/ceiling, which runs the real executable:
 //   alignment_bench --write-road DIR [N]      DIR/road.xml, DIR/points.txt (N points)
 //   alignment_bench --write-clothoid DIR [N]  DIR/worked.txt, DIR/near.txt (N points)
+//   alignment_bench --write-road-of KIND DIR [N]  the road with every transition
+//                                  of KIND (its row word), or "every" kind in turn
 #include "alignment/alignment_feet.h"
 #include "alignment/box_index.h"
 #include "alignment/element.h"
@@ -336,20 +338,27 @@ BENCHMARK(BM_spiral_point)->ArgsProduct({{0, 1}, {0, 1}, {5, 50}});
 
 // The road with every transition of the kind named by its row word
 // (clothoid, bloss, ...), as DIR/road.xml and DIR/points.txt.
+// An alignment as DIR/road.xml and n points along it as DIR/points.txt.
+bool write_alignment(const std::filesystem::path& dir, const Alignment& a, long long n)
+{
+    if (!write_text(dir / "road.xml", road::road_landxml(a)))
+        return false;
+    std::FILE* f = std::fopen((dir / "points.txt").c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool ok = road::write_points(f, a, n);
+    return std::fclose(f) == 0 && ok;
+}
+
+// The road with every transition of one kind, by its word, or ("every")
+// cycling through every kind.
 bool write_road_of(const std::filesystem::path& dir, const char* word, long long n)
 {
-    for (const ElementKind kind : foot::all_kinds) {
-        if (std::strcmp(foot::describe(kind).word, word) != 0 || foot::describe(kind).law == nullptr)
-            continue;
-        const Alignment a = road::make_road(2024, false, kind);
-        if (!write_text(dir / "road.xml", road::road_landxml(a)))
-            return false;
-        std::FILE* f = std::fopen((dir / "points.txt").c_str(), "wb");
-        if (f == nullptr)
-            return false;
-        const bool ok = road::write_points(f, a, n);
-        return std::fclose(f) == 0 && ok;
-    }
+    if (std::strcmp(word, "every") == 0)
+        return write_alignment(dir, road::make_road(2024, true), n);
+    for (const ElementKind kind : foot::all_kinds)
+        if (std::strcmp(foot::describe(kind).word, word) == 0 && foot::describe(kind).law != nullptr)
+            return write_alignment(dir, road::make_road(2024, false, kind), n);
     std::fprintf(stderr, "no transition kind %s\n", word);
     return false;
 }

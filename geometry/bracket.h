@@ -70,7 +70,7 @@ struct Narrowed {
 };
 
 // search.at(x) -> Node; search.where, g, dg of a Node. done(step, narrowing,
-// x, next) after each step, counted from 0.
+// node, x, next) after each step, counted from 0, node the one at x.
 template <class Search, class Node, class Done>
 Narrowed<Node> narrow(Search& s, const Node& a, const Node& b, Fallback fallback, Done done, double start = NAN)
 {
@@ -81,7 +81,7 @@ Narrowed<Node> narrow(Search& s, const Node& a, const Node& b, Fallback fallback
         if (s.g(node) == 0)
             return Narrowed<Node>{node, x, x, true};
         const double next = narrow_step(n, x, s.g(node), s.dg(node), fallback);
-        const Stop stop = done(step, n, x, next);
+        const Stop stop = done(step, n, node, x, next);
         if (stop == Stop::here)
             return Narrowed<Node>{node, n.lo, n.hi, false};
         x = next;

@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, Stations, testing::Values(
     StationsCase{"exact_numbers", along_x_clothoid, "P1 5000 30000\nP2 0 0\n", "",
                  {"--stations", "--exact", "c.txt", "60", "s.txt"},
                  header
-                     + "P1,5000,30000,30.53075881883605,3.7151411607291163,1315.9490782315804,"
-                       "30479.627615928173,1,answer\n"
+                     + "P1,5000,30000,30.530758818836045,3.7151411607291167,1315.94907823158,"
+                       "30479.62761592817,1,answer\n"
                        "P2,0,0,0,0,0,0,1,start-normal\n",
                  "", 0},
     StationsCase{"columns_x_y_z", along_x_clothoid, "30000 5000 7\n", "",
