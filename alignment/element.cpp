@@ -228,52 +228,69 @@ double element_curvature(const Element& element, double s)
     return law_curvature(*d.law, element.k0, element.k1, u);
 }
 
-namespace {
-
-// k'(s) with its sign, by the element's law.
-double rate_at(const Element& e, double s)
-{
-    const KindDescription& d = describe(e.kind);
-    const double rate = element_rate(e);
-    if (d.role != KindRole::transition || d.law->linear)
-        return rate;
-    const double u = std::fmin(std::fmax(s / e.length, 0.0), 1.0);
-    return rate * d.law->slope(u);
-}
-
-// How short a step element_step takes (alignment/element.h).
-constexpr double short_turn = 0x1p-26;
-constexpr double short_bend = 0x1p-56;
-
-}  // namespace
-
-bool step_is_short(const Element& element, const ElementPlace& at, double s, double d)
+NearPlace near_place(const Element& element, const ElementPlace& at, double s)
 {
     const KindDescription& kind = describe(element.kind);
-    const double c = rate_at(element, s);
-    // |c'| <= |k1 - k0| max |f''| / L^2.
-    const double bend = kind.law == nullptr || !(element.length > 0)
-        ? 0
-        : std::fabs(element.k1 - element.k0) * kind.law->curve_peak / (element.length * element.length);
-    const double a = std::fabs(d);
-    return a * std::fabs(at.curvature) <= short_turn && a * a * std::fabs(c) <= short_turn
-        && a * a * a * bend <= short_bend;
+    NearPlace near{at, s, 0, 0, 0, std::fabs(element.k0), 0, 0, 0, 0, element.length, std::nan("")};
+    if (kind.role != KindRole::transition || !(element.length > 0))
+        return near;
+    const KindLaw& law = *kind.law;
+    const double length = element.length;
+    const double change = element.k1 - element.k0;
+    const double u = std::fmin(std::fmax(s / length, 0.0), 1.0);
+    double f[3];
+    law.derivatives(u, f);
+    // k^(j) = (k1 - k0) f^(j)(u) / L^j.
+    const double l1 = change / length, l2 = l1 / length, l3 = l2 / length, l4 = l3 / length;
+    near.rate = l1 * f[0];
+    near.bend = l2 * f[1];
+    near.twist = l3 * f[2];
+    near.k_top = std::fmax(std::fabs(element.k0), std::fabs(element.k1));
+    near.rate_top = std::fabs(l1) * law.slope_peak;
+    near.bend_top = std::fabs(l2) * law.curve_peak;
+    near.twist_top = std::fabs(l3) * law.twist_peak;
+    near.fourth_top = std::fabs(l4) * law.fourth_peak;
+    if (law.cut_at_half)
+        near.half = 0.5 * length;
+    return near;
 }
 
-ElementPlace element_step(const Element& element, const ElementPlace& at, double s, double d)
+ElementPlace near_step(const NearPlace& near, double d)
 {
-    const double k = at.curvature, c = rate_at(element, s);
+    const ElementPlace& at = near.at;
+    const double k = at.curvature, c = near.rate, b = near.bend, t = near.twist;
+    const double k2 = k * k;
+    const double d2 = d * d, d3 = d2 * d, d4 = d2 * d2, d5 = d4 * d;
+    // Along the tangent at s and across it, to the left.
+    const double along = d - k2 * d3 / 6 - 3 * k * c * d4 / 24 + (k2 * k2 - 4 * k * b - 3 * c * c) * d5 / 120;
+    const double across = k * d2 / 2 + c * d3 / 6 + (b - k2 * k) * d4 / 24 + (t - 6 * k2 * c) * d5 / 120;
+    const double turn = k * d + c * d2 / 2 + b * d3 / 6 + t * d4 / 24;
+    const double e2 = turn * turn;
+    const double ce = 1 - e2 / 2 + e2 * e2 / 24, se = turn * (1 - e2 / 6 + e2 * e2 / 120);
     const double ct = at.cos_t, st = at.sin_t;
-    const double d2 = d * d, d3 = d2 * d;
-    // Along the tangent and across it, to the left.
-    const double along = d - k * k * d3 / 6;
-    const double across = k * d2 / 2 + c * d3 / 6;
-    const double turn = k * d + c * d2 / 2;
-    const double t2 = turn * turn;
-    const double ce = 1 - t2 / 2 + t2 * t2 / 24, se = turn - turn * t2 / 6;
-    return ElementPlace{at.dy + (st * along + ct * across), at.dx + (ct * along - st * across),
-                        at.direction + turn,          ct * ce - st * se,
-                        st * ce + ct * se,            element_curvature(element, s + d)};
+    return ElementPlace{at.dy + (st * along + ct * across),
+                        at.dx + (ct * along - st * across),
+                        at.direction + turn,
+                        ct * ce - st * se,
+                        st * ce + ct * se,
+                        k + c * d + b * d2 / 2 + t * d3 / 6};
+}
+
+NearError near_error(const NearPlace& near, double d)
+{
+    constexpr double none = HUGE_VAL;
+    const double to = near.s + d;
+    const bool across_half = (near.s - near.half) * (to - near.half) < 0;
+    if (!(to >= 0 && to <= near.length) || across_half)
+        return NearError{none, none, none};
+    const double a = std::fabs(d);
+    const double K = near.k_top, R = near.rate_top, B = near.bend_top, W = near.twist_top, V = near.fourth_top;
+    const double K2 = K * K;
+    const double sixth = V + 15 * K * R * R + 10 * K2 * B + K2 * K2 * K + 10 * K2 * K * R + 10 * R * B + 5 * K * W;
+    const double e = a * (K + a * (R / 2 + a * (B / 6 + a * W / 24)));
+    const double e2 = e * e, e6 = e2 * e2 * e2;
+    const double a2 = a * a, a4 = a2 * a2;
+    return NearError{sixth * a4 * a2 / 720, V * a4 * a / 120 + e6 / 720 + e6 * e / 5040, V * a4 / 24};
 }
 
 double element_inflection(const Element& e)

@@ -64,20 +64,46 @@ double element_rate(const Element& element);
 // The curvature at s in [0, length], by the element's law.
 double element_curvature(const Element& element, double s);
 
-// The place at s + d from the place at s, by the curve's Taylor series:
-//     C(s + d) = C + T d + k N d^2 / 2 + (c N - k^2 T) d^3 / 6,
-//     theta(s + d) = theta + k d + c d^2 / 2,
-// c = k'(s), the tangent turned from (cos, sin) at s by the small angle
-// e = k d + c d^2 / 2 (cos e = 1 - e^2 / 2 + e^4 / 24, sin e = e - e^3 / 6)
-// and the curvature by the law at s + d. Where step_is_short holds,
-// |d k| <= 2^-26, d^2 |c| <= 2^-26 and |d|^3 |c'|max <= 2^-56, with
-// |c'| <= |k1 - k0| max |f''| / L^2 (KindLaw::curve_peak), the terms left
-// out are of the fourth order: in the place
-// d^4 |(c' - k^3) N - 3 k c T| / 24 < 2^-54 |d| (3 |d k| d^2 |c| / 24 the
-// largest), in the direction |c'| d^3 / 6 < 2^-58: far below the rounding
-// of either.
-bool step_is_short(const Element& element, const ElementPlace& at, double s, double d);
-ElementPlace element_step(const Element& element, const ElementPlace& at, double s, double d);
+// The curve near a place at s, by its Taylor series, for the last steps
+// of a search: for a step d with s and s + d in [0, length],
+//     C(s + d) ~ C + T d + k N d^2 / 2 + (c N - k^2 T) d^3 / 6
+//                + ((b - k^3) N - 3 k c T) d^4 / 24
+//                + ((t - 6 k^2 c) N + (k^4 - 4 k b - 3 c^2) T) d^5 / 120,
+//     theta(s + d) ~ theta + k d + c d^2 / 2 + b d^3 / 6 + t d^4 / 24,
+//     k(s + d) ~ k + c d + b d^2 / 2 + t d^3 / 6,
+// c, b, t = k', k'', k''' at s by the law, the tangent turned from
+// (cos, sin) at s by the series' turn e, cos e and sin e by their series
+// to e^4 and e^5. What it leaves out, with K >= |k|, R >= |k'|, B >= |k''|,
+// W >= |k'''| and V >= |k''''| over the element (max(|k0|, |k1|), and
+// |k1 - k0| times f'(1/2) / L, D_2 / L^2, D_3 / L^3, D_4 / L^4: KindLaw),
+// is at most
+//     in the place      Q |d|^6 / 720,
+//                       Q = V + 15 K R^2 + 10 K^2 B + K^5 + 10 K^3 R + 10 R B + 5 K W
+//                       >= |C^(6)| = |(k'''' - 15 k k'^2 - 10 k^2 k'' + k^5) N
+//                                     + (10 k^3 k' - 10 k' k'' - 5 k k''') T|,
+//     in the direction  V |d|^5 / 120 + e^6 / 720 + e^7 / 5040,
+//                       |e| <= |d| (K + R |d| / 2 + B d^2 / 6 + W |d|^3 / 24),
+//     in the curvature  V d^4 / 24.
+// A law that changes its formula at L/2 (Helmert's) has no series across
+// it: there, and outside [0, length], the bounds are infinite.
+struct NearPlace {
+    ElementPlace at;
+    double s;
+    double rate, bend, twist;    // k', k'', k''' at s
+    double k_top, rate_top;      // K, R
+    double bend_top, twist_top;  // B, W
+    double fourth_top;           // V
+    double length;
+    double half;                 // L / 2 where the law changes its formula there, else not a number
+};
+
+struct NearError {
+    double place, direction, curvature;
+};
+
+NearPlace near_place(const Element& element, const ElementPlace& at, double s);
+ElementPlace near_step(const NearPlace& near, double d);
+NearError near_error(const NearPlace& near, double d);
 
 // Where a transition's curvature changes sign inside it, or not a number.
 double element_inflection(const Element& element);

@@ -200,40 +200,77 @@ bool positive_inside(const Node& a, const Node& b, int sigma, const RateRange& r
     return from_a || from_b;
 }
 
-// Whether Newton's step from node, to next, lands within tiny of the foot,
-// by Kantorovich's theorem: with m = |g'| at s, delta = |next - s| and M >=
-// |g''| on J = [s - 2 delta, s + 2 delta] inside the piece [a, b], and
-// q = M delta / m <= 1/2, a zero of g lies within
-// t* = delta (1 - sqrt(1 - 2q)) / q <= 2 delta of s, and the step's own
-// point within t* - delta <= 2 q delta of it (1 - sqrt(1 - 2q) <= 2q). The
-// piece holds one foot, so that zero is it. On J, g'' = c n - k^2 g with
-// |n|, |g| <= |P - C(s)| + 2 delta, |c| at most the piece's largest rate and
-// |k| at most its largest end's. Half of tiny is left to the rounding.
-bool lands_within(const Node& node, double next, double tiny, const Node& a, const Node& b, double rate_high)
+// Newton's steps on the series at a node (alignment/element.h): at most
+// this many, each of a few dozen operations.
+constexpr int series_steps = 6;
+
+// From the node at s, evaluated in full, Newton's method on the curve's
+// series to its root r = s + d (to tiny / 8, or until g~ is within the
+// rounding of g, where its steps stop shrinking), and whether the
+// series' bounds prove the foot there.
+// With E the bound of |g - g~| at r (the series' g~: |P - C| times the
+// direction's bound, plus the place's), m = |g~'(r)|,
+// w = 2 (E + |g~(r)|) / m and J = [r - w, r + w]: on J, g' = -1 + k n
+// differs from g~'(r) by at most
+//     |k - k~| |n| + K |n - n~| + M w,   M = (R + K^2)(|P - C| + w) >= |g''|,
+// the first two by the bounds of the curvature, the direction and the
+// place; where that is at most m / 2, |g'| >= m / 2 on J, so g changes sign
+// on J: the piece's one foot lies within w of r. The series is taken where
+// its own share 2 E / m is within tiny / 4 and |g~(r)| within tiny m / 8
+// or the rounding of g: the foot is then as near r as a full evaluation
+// there would prove. The place given is the series' at r, its curvature
+// the law's.
+bool series_foot(const Probe& p, const Node& node, double d, const Narrowing& bracket, double tiny, Node& foot)
 {
-    const double delta = std::fabs(next - node.s);
-    if (!(node.s - 2 * delta >= a.s && node.s + 2 * delta <= b.s))
+    const NearPlace near = near_place(p.e, node.place, node.s);
+    Node m{};
+    double r = node.s + d;
+    double last = HUGE_VAL;  // the step before
+    for (int step = 0;; ++step) {
+        if (!(r > bracket.lo && r < bracket.hi))
+            return false;
+        m = node_at(p.py, p.px, r, near_step(near, r - node.s));
+        if (!(m.dg != 0))
+            return false;
+        const double next = r - m.g / m.dg;
+        // Converged, or down to the rounding of g, where the steps no
+        // longer shrink as Newton's do.
+        const double size = std::fabs(next - r);
+        if (size <= 0.125 * tiny || (size > 0.5 * last && std::fabs(m.g) <= p.err))
+            break;
+        if (step + 1 == series_steps)
+            return false;
+        last = size;
+        r = next;
+    }
+    const NearError error = near_error(near, r - node.s);
+    const double slope = std::fabs(m.dg);
+    const double e = m.distance * error.direction + error.place;
+    const double w = 2 * (e + std::fabs(m.g)) / slope;
+    const double k_top = std::fmax(near.k_top, std::fabs(m.place.curvature));
+    const double bend = (near.rate_top + k_top * k_top) * (m.distance + w);
+    const double drift = error.curvature * m.distance + k_top * e + bend * w;
+    const bool small = 2 * e / slope <= 0.25 * tiny
+        && (2 * std::fabs(m.g) / slope <= 0.25 * tiny || std::fabs(m.g) <= p.err);
+    if (!(small && drift <= 0.5 * slope))
         return false;
-    const double k_max = std::fmax(std::fabs(a.place.curvature), std::fabs(b.place.curvature));
-    const double bend = (rate_high + k_max * k_max) * (node.distance + 2 * delta);
-    const double q = bend * delta / std::fabs(node.dg);
-    return q <= 0.5 && 2 * q * delta <= 0.5 * tiny;
+    m.place.curvature = element_curvature(p.e, r);
+    foot = m;
+    return true;
 }
 
 // The one foot in (a, b), where g changes sign (geometry/bracket.h), to
-// within a few units of the last place of the length. Where Newton's step
-// is proven to land within tiny of the foot and is short, its place is the
-// Taylor series' step from the last evaluation (alignment/element.h), not
-// an evaluation of its own.
+// within a few units of the last place of the length: after each full
+// evaluation, Newton's method on the curve's series there, which most
+// often proves the foot at once (series_foot); else the next evaluation.
 void narrow_foot(Probe& p, const Node& a, const Node& b)
 {
     const double tiny = newton_ulps * p.e.length;
-    const double rate_high = element_rate_range(p.e, a.s, b.s).high;
-    double landing = NAN;  // where the last step lands, taken by the series
+    Node found{};
+    bool by_series = false;
     const auto done = [&](int step, const Narrowing& n, const Node& node, double s, double next) {
-        const bool newton = next == s - node.g / node.dg;
-        if (newton && lands_within(node, next, tiny, a, b, rate_high) && step_is_short(p.e, node.place, s, next - s)) {
-            landing = next;
+        if (next == s - node.g / node.dg && series_foot(p, node, next - s, n, tiny, found)) {
+            by_series = true;
             return Stop::here;
         }
         const bool settled = std::fabs(next - s) <= tiny || n.hi - n.lo <= tiny;
@@ -249,11 +286,7 @@ void narrow_foot(Probe& p, const Node& a, const Node& b)
     const Narrowed<Node> r = narrow(p, a, b, Fallback::false_position, done, start);
     if (r.exact)
         return;  // an exact zero at() has taken
-    if (landing == landing)
-        p.add(node_at(p.py, p.px, landing, element_step(p.e, r.last.place, r.last.s, landing - r.last.s)),
-              FootKind::normal);
-    else
-        p.add(r.last, FootKind::normal);
+    p.add(by_series ? found : r.last, FootKind::normal);
 }
 
 void search_line(Probe& p)

@@ -15,14 +15,18 @@ constexpr double node[5] = {0x1.30e507891e27ap-3, 0x1.bbcc009016adcp-2, 0x1.5bdb
 constexpr double weight[5] = {0x1.2e9de7014d6efp-2, 0x1.13baa7a559bfep-2, 0x1.c0b059d00bc31p-3,
                               0x1.32138c878efe5p-3, 0x1.1115f8b62dc1fp-4};
 
-// The 4-point rule, for the pieces of another law's: its positive half,
-// rounded to the nearest double from 30-digit values.
+// The 4-point rule, for the piece from the nearest knot of another law's,
+// and the 5-point rule, for the pieces between its knots: their positive
+// halves and the middle, rounded to the nearest double from 30-digit values.
 constexpr double node4[2] = {0.339981043584856264802665759103, 0.861136311594052575223946488893};
 constexpr double weight4[2] = {0.652145154862546142626936050778, 0.347854845137453857373063949222};
-// Knots of another law 32 to a piece of the rule (integral.h): every piece
-// from a knot, and every piece between two, is short enough for the
-// 4-point rule.
-constexpr long law_knot_density = 32;
+constexpr double node5[2] = {0.538469310105683091036314420700, 0.906179845938663992797626878299};
+constexpr double weight5[2] = {0.478628670499366468041291514836, 0.236926885056189087514264040720};
+constexpr double weight5_middle = 0.568888888888888888888888888889;
+// Knots of another law 16 to a piece of the rule (integral.h): a piece
+// between two knots is short enough for the 5-point rule, and the piece
+// from the nearest knot, half as long, for the 4-point rule.
+constexpr long law_knot_density = 16;
 
 // The two limits of the header's bound: the turn of a piece at its steepest
 // end, and the part of the turn that is the change of curvature.
@@ -44,8 +48,9 @@ constexpr double ellipse_a = 5.05;
 constexpr double law_bend = 1.2;
 
 // The 4-point rule on [a, b], at most a 32nd of a piece of the law's rule
-// long: phi at each node in closed form.
-Turned law_rule(const TurningKnots& k, double a, double b)
+// long, and the 5-point rule, at most a 16th: phi at each node in closed
+// form.
+Turned law_rule4(const TurningKnots& k, double a, double b)
 {
     const double half = 0.5 * (b - a);
     const double mid = 0.5 * (a + b);
@@ -53,8 +58,26 @@ Turned law_rule(const TurningKnots& k, double a, double b)
     const double at[4] = {mid - d1, mid - d0, mid + d0, mid + d1};
     double phi[4];
     law_turnings(*k.law, k.k0, k.k1, k.length, at, phi);
-    const double px = weight4[1] * (std::cos(phi[0]) + std::cos(phi[3])) + weight4[0] * (std::cos(phi[1]) + std::cos(phi[2]));
-    const double py = weight4[1] * (std::sin(phi[0]) + std::sin(phi[3])) + weight4[0] * (std::sin(phi[1]) + std::sin(phi[2]));
+    const double px = weight4[1] * (std::cos(phi[0]) + std::cos(phi[3]))
+        + weight4[0] * (std::cos(phi[1]) + std::cos(phi[2]));
+    const double py = weight4[1] * (std::sin(phi[0]) + std::sin(phi[3]))
+        + weight4[0] * (std::sin(phi[1]) + std::sin(phi[2]));
+    return Turned{half * px, half * py};
+}
+
+Turned law_rule5(const TurningKnots& k, double a, double b)
+{
+    const double half = 0.5 * (b - a);
+    const double mid = 0.5 * (a + b);
+    const double d0 = half * node5[0], d1 = half * node5[1];
+    const double at[4] = {mid - d1, mid - d0, mid + d0, mid + d1};
+    double phi[4];
+    law_turnings(*k.law, k.k0, k.k1, k.length, at, phi);
+    const double phi_mid = law_turning(*k.law, k.k0, k.k1, k.length, mid);
+    const double px = weight5_middle * std::cos(phi_mid) + weight5[1] * (std::cos(phi[0]) + std::cos(phi[3]))
+        + weight5[0] * (std::cos(phi[1]) + std::cos(phi[2]));
+    const double py = weight5_middle * std::sin(phi_mid) + weight5[1] * (std::sin(phi[0]) + std::sin(phi[3]))
+        + weight5[0] * (std::sin(phi[1]) + std::sin(phi[2]));
     return Turned{half * px, half * py};
 }
 
@@ -75,7 +98,7 @@ Turned law_knot_piece(const TurningKnots& k, long p)
 {
     const double a = static_cast<double>(p) * k.h;
     const double b = p + 1 == k.pieces ? k.length : static_cast<double>(p + 1) * k.h;
-    return law_rule(k, a, b);
+    return law_rule5(k, a, b);
 }
 
 // A sum that carries the rounding of each addition beside it.
@@ -89,6 +112,22 @@ struct Sum {
     }
     double value() const { return sum + carried; }
 };
+
+// s between knots j and j + 1 (their sums given): the piece from the
+// nearer, at most half the knots' spacing long, added or taken away.
+Turned from_nearest_knot(const TurningKnots& k, long j, Turned before, Turned after, double s)
+{
+    const double at = static_cast<double>(j) * k.h;
+    const double next = j + 1 == k.pieces ? k.length : static_cast<double>(j + 1) * k.h;
+    if (s == at)
+        return before;
+    if (s - at <= next - s) {
+        const Turned piece = law_rule4(k, at, s);
+        return Turned{before.x + piece.x, before.y + piece.y};
+    }
+    const Turned piece = law_rule4(k, s, next);
+    return Turned{after.x - piece.x, after.y - piece.y};
+}
 
 Turned law_along(const TurningKnots& k, double s);
 
@@ -161,6 +200,7 @@ Turned turning_along(const KindLaw& law, double k0, double k1, double length, do
     if (k.pieces == 0 || !(s >= 0) || !(s <= length))
         return Turned{s == 0 ? 0.0 : std::nan(""), s == 0 ? 0.0 : std::nan("")};
     k.h = length / static_cast<double>(k.pieces);
+    // The knots' sums up to the one before s and the one after it.
     const long j = s == length ? k.pieces : knot_before(s, k.h, k.pieces);
     Sum x, y;
     for (long p = 0; p < j; ++p) {
@@ -168,12 +208,13 @@ Turned turning_along(const KindLaw& law, double k0, double k1, double length, do
         x.add(t.x);
         y.add(t.y);
     }
-    const Turned sum{x.value(), y.value()};
-    const double at = static_cast<double>(j) * k.h;
-    if (s == length || s == at)
-        return sum;
-    const Turned piece = law_rule(k, at, s);
-    return Turned{sum.x + piece.x, sum.y + piece.y};
+    const Turned before{x.value(), y.value()};
+    if (s == length)
+        return before;
+    const Turned t = law_knot_piece(k, j);
+    x.add(t.x);
+    y.add(t.y);
+    return from_nearest_knot(k, j, before, Turned{x.value(), y.value()}, s);
 }
 
 
@@ -303,12 +344,7 @@ Turned law_along(const TurningKnots& k, double s)
     if (s == k.length)
         return k.sums.back();
     const long j = knot_before(s, k.h, k.pieces);
-    const double at = static_cast<double>(j) * k.h;
-    const Turned sum = k.sums[static_cast<std::size_t>(j)];
-    if (s == at)
-        return sum;
-    const Turned piece = law_rule(k, at, s);
-    return Turned{sum.x + piece.x, sum.y + piece.y};
+    return from_nearest_knot(k, j, k.sums[static_cast<std::size_t>(j)], k.sums[static_cast<std::size_t>(j + 1)], s);
 }
 
 }  // namespace

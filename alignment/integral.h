@@ -91,25 +91,29 @@ Turned turning_along(double k0, double c, double length, double s);
 //     |k1 - k0| L B(a / (2m)) <= 6/5,   a = 5.05,
 // B the law's bound (KindLaw::bend), m even where the law changes its
 // formula at u = 1/2 (Helmert's), so that no piece straddles it. The knots
-// stand 32 to a piece, h / 32 apart; every piece between two knots, and the
-// piece from the knot before s to s, takes the 4-point Gauss-Legendre rule,
-// and the knots' sums carry their rounding (two-sum), so that each is
-// within a unit or two of its last place.
+// stand 16 to a piece, h / 16 apart, each piece between two by the 5-point
+// Gauss-Legendre rule, their sums carrying their rounding (two-sum) so that
+// each is within a unit or two of its last place; a place at s adds the
+// piece from the nearer knot, at most h / 32 long, by the 4-point rule (or
+// takes it away, from the knot after s).
 //
-// The bound. On a piece of length t <= h / 32 with midpoint t0, take the
-// Bernstein ellipse E_320 (semi-axes a' = 160.0016, b' = 159.9984): w = t z / 2
-// has |w| <= a' t / 2 and |Im w| <= b' t / 2, and
+// The bound. On a piece of length t <= h / D with midpoint t0, take the
+// Bernstein ellipse E_rho with rho = 10 D (semi-axes a' = (rho + 1/rho) / 2,
+// b' = (rho - 1/rho) / 2): w = t z / 2 has |w| <= a' t / 2 and
+// |Im w| <= b' t / 2, and
 // phi(t0 + w) = phi(t0) + k(t0) w + sum over j >= 2 of phi^(j)(t0) w^j / j!,
 // phi^(j) = (k1 - k0) L^(1 - j) f^(j - 1)(u), so
 //     |Im phi(t0 + w)| <= b' t |k(t0)| / 2 + |k1 - k0| L B(a' t / (2 L))
-//                      <= 159.9984 / 32 / 4 + 6/5 < 2.45,
-// as a' t / (2 L) <= 160.0016 h / (64 L) < 5.05 h / (2 L) and B rises.
-// |F| <= M = e^2.45 < 12.1, and Trefethen's bound (64/15) M rho^(-2n) /
-// (rho^2 - 1) with 4 nodes (n = 3) at rho = 320 is below 4.7e-19 on
-// [-1, 1]: below 2.4e-19 t on the piece, below 2.4e-19 L over the knots,
-// a thousandth of the rounding of a double, as the clothoid's rule. What
-// remains is rounding: phi at a node to a few units of its last place (F in
-// closed form), the knot's sum and one piece.
+//                      <= (b' / D) / 4 + 6/5 < 1.25 + 1.2 = 2.45,
+// as h |k| <= 1/2, b' < 5 D, a' t / (2 L) <= (a' / D) h / (2 L) < 5.05 h / (2 L)
+// and B rises. |F| <= M = e^2.45 < 12.1, and Trefethen's bound
+// (64/15) M rho^(-2n) / (rho^2 - 1) on [-1, 1] is, for the knots' pieces
+// (D = 16, rho = 160, 5 nodes, n = 4), below 4.7e-21, and for the piece from
+// a knot (D = 32, rho = 320, 4 nodes, n = 3), below 4.7e-19: below 2.4e-19
+// of a piece's length, and of L over all the knots' pieces, a thousandth of
+// the rounding of a double, as the clothoid's rule. What remains is
+// rounding: phi at a node to a few units of its last place (F in closed
+// form), the knot's sum and one piece.
 long law_pieces(const KindLaw& law, double k0, double k1, double length);
 TurningKnots law_knots(const KindLaw& law, double k0, double k1, double length);
 // The same bits as turning_along(law_knots(...), s), summing the pieces

@@ -16,12 +16,14 @@ constexpr double pi = 3.14159265358979323846;
 // The clothoid: f = u, D_1 = 1 and nothing beyond.
 double clothoid_shape(double u) { return u; }
 double clothoid_slope(double) { return 1; }
+void clothoid_derivatives(double, double (&f)[3]) { f[0] = 1, f[1] = 0, f[2] = 0; }
 double clothoid_turned(double u) { return 0.5 * u * u; }
 double clothoid_bend(double r) { return 0.5 * r * r; }
 
 // Bloss: f' = 6u (1 - u), D_1 = 3/2, D_2 = 6 (f'' = 6 - 12u), D_3 = 12.
 double bloss_shape(double u) { return u * u * (3 - 2 * u); }
 double bloss_slope(double u) { return 6 * u * (1 - u); }
+void bloss_derivatives(double u, double (&f)[3]) { f[0] = 6 * u * (1 - u), f[1] = 6 - 12 * u, f[2] = -12; }
 double bloss_turned(double u) { return u * u * u * (1 - 0.5 * u); }
 double bloss_bend(double r) { return r * r * (1.5 / 2 + r * (6.0 / 6 + r * 12.0 / 24)); }
 
@@ -34,6 +36,11 @@ double cosine_shape(double u)
     return h * h;
 }
 double cosine_slope(double u) { return 0.5 * pi * std::sin(pi * u); }
+void cosine_derivatives(double u, double (&f)[3])
+{
+    const double s = std::sin(pi * u), c = std::cos(pi * u);
+    f[0] = 0.5 * pi * s, f[1] = 0.5 * pi * pi * c, f[2] = -0.5 * pi * pi * pi * s;
+}
 double cosine_turned(double u) { return 0.5 * u - std::sin(pi * u) / (2 * pi); }
 double cosine_bend(double r) { return (std::expm1(pi * r) - pi * r) / (2 * pi); }
 
@@ -44,6 +51,11 @@ double sine_slope(double u)
 {
     const double h = std::sin(pi * u);
     return 2 * h * h;
+}
+void sine_derivatives(double u, double (&f)[3])
+{
+    const double s = std::sin(2 * pi * u), c = std::cos(2 * pi * u);
+    f[0] = 1 - c, f[1] = 2 * pi * s, f[2] = 4 * pi * pi * c;
 }
 double sine_turned(double u)
 {
@@ -66,6 +78,7 @@ double helmert_shape(double u)
     return 1 - 2 * v * v;
 }
 double helmert_slope(double u) { return u <= 0.5 ? 4 * u : 4 * (1 - u); }
+void helmert_derivatives(double u, double (&f)[3]) { f[0] = helmert_slope(u), f[1] = u <= 0.5 ? 4 : -4, f[2] = 0; }
 double helmert_turned(double u)
 {
     if (u <= 0.5)
@@ -92,6 +105,13 @@ double viennese_slope(double u)
     const double p = u * (1 - u);
     return 140 * p * p * p;
 }
+// With p = u (1 - u), p' = 1 - 2u: f' = 140 p^3, f'' = 420 p^2 p',
+// f''' = 840 p (p'^2 - p).
+void viennese_derivatives(double u, double (&f)[3])
+{
+    const double p = u * (1 - u), q = 1 - 2 * u;
+    f[0] = 140 * p * p * p, f[1] = 420 * p * p * q, f[2] = 840 * p * (q * q - p);
+}
 double viennese_turned(double u)
 {
     const double u2 = u * u;
@@ -117,16 +137,22 @@ void four(const double (&u)[4], double (&out)[4])
         out[i] = F(u[i]);
 }
 
+// f, f', F, F at four places, the bound of the turning's series, f' to
+// f''', and f'(1/2), D_2, D_3, D_4 (the comments above), then cut_at_half
+// and linear.
 constexpr KindLaw clothoid_law{clothoid_shape, clothoid_slope, clothoid_turned, four<clothoid_turned>,
-                               clothoid_bend,  1,              0,               false, true};
-constexpr KindLaw bloss_law{bloss_shape, bloss_slope, bloss_turned, four<bloss_turned>, bloss_bend, 1.5, 6, false, false};
+                               clothoid_bend,  clothoid_derivatives, 1, 0, 0, 0, false, true};
+constexpr KindLaw bloss_law{bloss_shape, bloss_slope, bloss_turned, four<bloss_turned>,
+                            bloss_bend,  bloss_derivatives, 1.5, 6, 12, 0, false, false};
 constexpr KindLaw cosine_law{cosine_shape, cosine_slope, cosine_turned, four<cosine_turned>,
-                             cosine_bend,  0.5 * pi,     0.5 * pi * pi, false, false};
-constexpr KindLaw sine_law{sine_shape, sine_slope, sine_turned, four<sine_turned>, sine_bend, 2, 2 * pi, false, false};
+                             cosine_bend,  cosine_derivatives, 0.5 * pi, 0.5 * pi * pi,
+                             0.5 * pi * pi * pi, 0.5 * pi * pi * pi * pi, false, false};
+constexpr KindLaw sine_law{sine_shape, sine_slope, sine_turned, four<sine_turned>,
+                           sine_bend,  sine_derivatives, 2, 2 * pi, 4 * pi * pi, 8 * pi * pi * pi, false, false};
 constexpr KindLaw helmert_law{helmert_shape, helmert_slope, helmert_turned, four<helmert_turned>,
-                              helmert_bend,  2,             4,              true, false};
+                              helmert_bend,  helmert_derivatives, 2, 4, 0, 0, true, false};
 constexpr KindLaw viennese_law{viennese_shape, viennese_slope, viennese_turned, four<viennese_turned>,
-                               viennese_bend,  140.0 / 64,     105,             false, false};
+                               viennese_bend,  viennese_derivatives, 140.0 / 64, 105, 630, 3360, false, false};
 
 // The colours of the pictures, one a kind, told apart on white.
 constexpr KindDescription descriptions[] = {

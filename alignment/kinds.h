@@ -72,8 +72,11 @@ struct KindLaw {
     // on [0, 1] (on each half for Helmert's): the part of the turning's
     // Taylor series beyond its first term, for the piece count.
     double (*bend)(double r);
+    void (*derivatives)(double u, double (&f)[3]);  // f', f'', f''' at u
     double slope_peak;  // f'(1/2), the largest f'
     double curve_peak;  // D_2 >= max |f''| on [0, 1] (on each half for Helmert's)
+    double twist_peak;  // D_3 >= max |f'''|
+    double fourth_peak; // D_4 >= max |f''''|
     bool cut_at_half;   // the law changes its formula at u = 1/2
     bool linear;        // f = u: the clothoid's own rule evaluates it
 };

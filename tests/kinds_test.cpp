@@ -141,6 +141,59 @@ TEST(Kinds, PlaceAndDirectionHoldToTheReferenceWithinATrillionthOfTheLength)
         }
 }
 
+// The series near a place (the last steps of the feet's search) against
+// the reference, on steps forwards and backwards: within its own bounds of
+// the place (the increment from the place it starts at), the direction and
+// the curvature, and far below the rounding on a step of 1e-5 of the
+// length; without a bound across
+// Helmert's change of formula and past the ends.
+TEST(Kinds, TheSeriesNearAPlaceHoldsWithinItsOwnBounds)
+{
+    const double starts[] = {0.13, 0.4999, 0.62, 0.97};
+    const double steps[] = {-0.004, -1e-5, 0.001, 0.01, 0.05};
+    for (const ElementKind kind : laws)
+        for (const Case& c : cases)
+            for (const double from : starts)
+                for (const double step : steps) {
+                    const Element e = make(kind, c);
+                    const double s = from * c.length, d = step * c.length;
+                    const foot::ElementPlace p = foot::element_place(e, s);
+                    const foot::NearPlace near = foot::near_place(e, p, s);
+                    const foot::NearError bound = foot::near_error(near, d);
+                    const std::string where = at(kind, c) + " from " + std::to_string(from) + " by "
+                        + std::to_string(step);
+                    const bool across_half = kind == ElementKind::helmert && (s - c.length / 2) * (s + d - c.length / 2) < 0;
+                    if (across_half || !(s + d >= 0 && s + d <= c.length)) {
+                        EXPECT_EQ(bound.place, HUGE_VAL) << where;
+                        continue;
+                    }
+                    const foot::ElementPlace got = foot::near_step(near, d);
+                    // The reference's increment, the integral over [s, s + d].
+                    const Q a = d > 0 ? Q(s) : Q(s) + Q(d), b = d > 0 ? Q(s) + Q(d) : Q(s);
+                    const law_oracle::State run =
+                        law_oracle::advance(e, law_oracle::State{0, 0, law_oracle::law_theta(e, a), 0}, a, b);
+                    const Q sign = d > 0 ? 1 : -1;
+                    const Q dy = (Q(got.dy) - Q(p.dy)) - sign * run.y, dx = (Q(got.dx) - Q(p.dx)) - sign * run.x;
+                    const double off = static_cast<double>(sqrtq(dy * dy + dx * dx));
+                    // The start's direction to 1e-14 turns the step by that
+                    // much; adding to the place rounds.
+                    const double rounding =
+                        1e-14 * std::fabs(d) + 4 * DBL_EPSILON * std::fmax(std::fabs(p.dx) + std::fabs(p.dy), std::fabs(d));
+                    EXPECT_LE(off, bound.place + rounding) << where;
+                    const Q at_end = Q(s) + Q(d);
+                    EXPECT_LE(std::fabs(static_cast<double>(Q(got.direction) - law_oracle::law_theta(e, at_end))),
+                              bound.direction + 1e-14)
+                        << where;
+                    const double k_top = std::fmax(std::fabs(c.k0), std::fabs(c.k1));
+                    EXPECT_LE(std::fabs(static_cast<double>(Q(got.curvature) - law_oracle::law_k(e, at_end))),
+                              bound.curvature + 32 * DBL_EPSILON * k_top)
+                        << where;
+                    if (std::fabs(step) <= 1e-5) {
+                        EXPECT_LT(bound.place + bound.direction * c.length, 1e-15 * c.length) << where;
+                    }
+                }
+}
+
 // Points near the curve on both sides, near the centre of curvature and
 // beyond it, behind the start and past the end.
 std::vector<foot::GroundPoint> points_about(const Element& e)

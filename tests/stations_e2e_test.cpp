@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Stations, testing::Values(
     StationsCase{"exact_numbers", along_x_clothoid, "P1 5000 30000\nP2 0 0\n", "",
                  {"--stations", "--exact", "c.txt", "60", "s.txt"},
                  header
-                     + "P1,5000,30000,30.530758818836045,3.7151411607291167,1315.94907823158,"
+                     + "P1,5000,30000,30.53075881883605,3.715141160729116,1315.9490782315804,"
                        "30479.62761592817,1,answer\n"
                        "P2,0,0,0,0,0,0,1,start-normal\n",
                  "", 0},

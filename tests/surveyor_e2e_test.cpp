@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, Survey, testing::Values(
                "hp1 0abc 0\r\nhp2 0 1000,5\r\n"},
     SurveyCase{"options_after_the_arguments", "P1 5000 30000\n",
                {"--stations", "c.txt", "60", "s.txt", "--jobs=2", "--exact", "--frame", "math"},
-               header + "P1,5000,30000,30.530758818836045,3.7151411607291167,1315.94907823158,30479.62761592817,1,answer\n",
+               header + "P1,5000,30000,30.53075881883605,3.715141160729116,1315.9490782315804,30479.62761592817,1,answer\n",
                "", 0},
     SurveyCase{"negative_parameter_is_positional", "P1 -5000 30000\n", {"--stations", "c.txt", "-60", "--all", "s.txt"},
                "name,y,x,station,offset,foot_y,foot_x,feet,status,reached\n"
