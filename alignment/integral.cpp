@@ -55,9 +55,8 @@ Turned law_rule4(const TurningKnots& k, double a, double b)
     const double half = 0.5 * (b - a);
     const double mid = 0.5 * (a + b);
     const double d0 = half * node4[0], d1 = half * node4[1];
-    const double at[4] = {mid - d1, mid - d0, mid + d0, mid + d1};
     double phi[4];
-    law_turnings(*k.law, k.k0, k.k1, k.length, at, phi);
+    law_turnings(*k.law, k.k0, k.k1, k.length, mid, d0, d1, phi);
     const double px = weight4[1] * (std::cos(phi[0]) + std::cos(phi[3]))
         + weight4[0] * (std::cos(phi[1]) + std::cos(phi[2]));
     const double py = weight4[1] * (std::sin(phi[0]) + std::sin(phi[3]))
@@ -70,9 +69,8 @@ Turned law_rule5(const TurningKnots& k, double a, double b)
     const double half = 0.5 * (b - a);
     const double mid = 0.5 * (a + b);
     const double d0 = half * node5[0], d1 = half * node5[1];
-    const double at[4] = {mid - d1, mid - d0, mid + d0, mid + d1};
     double phi[4];
-    law_turnings(*k.law, k.k0, k.k1, k.length, at, phi);
+    law_turnings(*k.law, k.k0, k.k1, k.length, mid, d0, d1, phi);
     const double phi_mid = law_turning(*k.law, k.k0, k.k1, k.length, mid);
     const double px = weight5_middle * std::cos(phi_mid) + weight5[1] * (std::cos(phi[0]) + std::cos(phi[3]))
         + weight5[0] * (std::cos(phi[1]) + std::cos(phi[2]));

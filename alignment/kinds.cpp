@@ -129,12 +129,53 @@ double viennese_bend(double r)
     return sum;
 }
 
-// F at four places, F inlined.
+// F at four places about a middle, F inlined.
 template <double (*F)(double)>
-void four(const double (&u)[4], double (&out)[4])
+void four(double m, double d0, double d1, double (&out)[4])
 {
+    out[0] = F(m - d1), out[1] = F(m - d0), out[2] = F(m + d0), out[3] = F(m + d1);
+}
+
+// sin(x - y1), sin(x - y0), sin(x + y0), sin(x + y1) by the angle sums,
+// sin and cos of y within 0.2 by their series: to sin's term in y^11 and
+// cos's in y^12, leaving below 1e-18 of either.
+void sines_about(double x, double y0, double y1, double (&out)[4])
+{
+    constexpr double small = 0.2;
+    if (!(std::fabs(y0) <= small && std::fabs(y1) <= small)) {
+        out[0] = std::sin(x - y1), out[1] = std::sin(x - y0), out[2] = std::sin(x + y0), out[3] = std::sin(x + y1);
+        return;
+    }
+    const auto sin_small = [](double y) {
+        const double z = y * y;
+        return y * (1 - z / 6 * (1 - z / 20 * (1 - z / 42 * (1 - z / 72 * (1 - z / 110)))));
+    };
+    const auto cos_small = [](double y) {
+        const double z = y * y;
+        return 1 - z / 2 * (1 - z / 12 * (1 - z / 30 * (1 - z / 56 * (1 - z / 90 * (1 - z / 132)))));
+    };
+    const double sx = std::sin(x), cx = std::cos(x);
+    const double s0 = sin_small(y0), c0 = cos_small(y0), s1 = sin_small(y1), c1 = cos_small(y1);
+    out[0] = sx * c1 - cx * s1, out[1] = sx * c0 - cx * s0, out[2] = sx * c0 + cx * s0, out[3] = sx * c1 + cx * s1;
+}
+
+// The cosine's and the sine's F from sin(pi u) at the four places.
+void cosine_four(double m, double d0, double d1, double (&out)[4])
+{
+    double h[4];
+    sines_about(pi * m, pi * d0, pi * d1, h);
+    const double u[4] = {m - d1, m - d0, m + d0, m + d1};
     for (int i = 0; i < 4; ++i)
-        out[i] = F(u[i]);
+        out[i] = 0.5 * u[i] - h[i] / (2 * pi);
+}
+
+void sine_four(double m, double d0, double d1, double (&out)[4])
+{
+    double h[4];
+    sines_about(pi * m, pi * d0, pi * d1, h);
+    const double u[4] = {m - d1, m - d0, m + d0, m + d1};
+    for (int i = 0; i < 4; ++i)
+        out[i] = 0.5 * u[i] * u[i] - (h[i] * h[i]) / (2 * pi * pi);
 }
 
 // f, f', F, F at four places, the bound of the turning's series, f' to
@@ -144,10 +185,10 @@ constexpr KindLaw clothoid_law{clothoid_shape, clothoid_slope, clothoid_turned, 
                                clothoid_bend,  clothoid_derivatives, 1, 0, 0, 0, false, true};
 constexpr KindLaw bloss_law{bloss_shape, bloss_slope, bloss_turned, four<bloss_turned>,
                             bloss_bend,  bloss_derivatives, 1.5, 6, 12, 0, false, false};
-constexpr KindLaw cosine_law{cosine_shape, cosine_slope, cosine_turned, four<cosine_turned>,
+constexpr KindLaw cosine_law{cosine_shape, cosine_slope, cosine_turned, cosine_four,
                              cosine_bend,  cosine_derivatives, 0.5 * pi, 0.5 * pi * pi,
                              0.5 * pi * pi * pi, 0.5 * pi * pi * pi * pi, false, false};
-constexpr KindLaw sine_law{sine_shape, sine_slope, sine_turned, four<sine_turned>,
+constexpr KindLaw sine_law{sine_shape, sine_slope, sine_turned, sine_four,
                            sine_bend,  sine_derivatives, 2, 2 * pi, 4 * pi * pi, 8 * pi * pi * pi, false, false};
 constexpr KindLaw helmert_law{helmert_shape, helmert_slope, helmert_turned, four<helmert_turned>,
                               helmert_bend,  helmert_derivatives, 2, 4, 0, 0, true, false};
@@ -210,11 +251,12 @@ double law_turning(const KindLaw& law, double k0, double k1, double length, doub
     return k0 * s + (k1 - k0) * length * law.turned(s / length);
 }
 
-void law_turnings(const KindLaw& law, double k0, double k1, double length, const double (&s)[4], double (&phi)[4])
+void law_turnings(const KindLaw& law, double k0, double k1, double length, double mid, double d0, double d1,
+                  double (&phi)[4])
 {
-    const double u[4] = {s[0] / length, s[1] / length, s[2] / length, s[3] / length};
     double f[4];
-    law.turned4(u, f);
+    law.turned4(mid / length, d0 / length, d1 / length, f);
+    const double s[4] = {mid - d1, mid - d0, mid + d0, mid + d1};
     for (int i = 0; i < 4; ++i)
         phi[i] = k0 * s[i] + (k1 - k0) * length * f[i];
 }

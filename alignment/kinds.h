@@ -67,7 +67,8 @@ struct KindLaw {
     double (*shape)(double u);   // f
     double (*slope)(double u);   // f'
     double (*turned)(double u);  // F, the integral of f over [0, u]
-    void (*turned4)(const double (&u)[4], double (&F)[4]);  // F at four places at once, the same bits
+    // F at m - d1, m - d0, m + d0, m + d1 at once (a rule's nodes about its middle m)
+    void (*turned4)(double m, double d0, double d1, double (&F)[4]);
     // The bound B(r) >= sum over j >= 2 of D_(j-1) r^j / j!, D_j >= max |f^(j)|
     // on [0, 1] (on each half for Helmert's): the part of the turning's
     // Taylor series beyond its first term, for the piece count.
@@ -105,7 +106,9 @@ std::optional<ElementKind> kind_of_spiral(std::string_view spi_type);
 // k0 + (k1 - k0) f(u) and k0 s + (k1 - k0) L F(u).
 double law_curvature(const KindLaw& law, double k0, double k1, double u);
 double law_turning(const KindLaw& law, double k0, double k1, double length, double s);
-// law_turning at four places at once, the same bits: what a rule's nodes take.
-void law_turnings(const KindLaw& law, double k0, double k1, double length, const double (&s)[4], double (&phi)[4]);
+// law_turning at mid - d1, mid - d0, mid + d0, mid + d1 at once, to a unit or
+// two of the last place: what a rule's nodes take.
+void law_turnings(const KindLaw& law, double k0, double k1, double length, double mid, double d0, double d1,
+                  double (&phi)[4]);
 
 }  // namespace foot
