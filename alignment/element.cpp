@@ -228,32 +228,50 @@ double element_curvature(const Element& element, double s)
     return law_curvature(*d.law, element.k0, element.k1, u);
 }
 
+NearBounds near_bounds(const Element& element)
+{
+    const KindDescription& kind = describe(element.kind);
+    NearBounds bounds{std::fabs(element.k0), 0, 0, 0, 0, element.length, std::nan("")};
+    if (kind.role != KindRole::transition || !(element.length > 0))
+        return bounds;
+    const KindLaw& law = *kind.law;
+    const double per = 1 / element.length;
+    const double l1 = std::fabs(element.k1 - element.k0) * per, l2 = l1 * per, l3 = l2 * per, l4 = l3 * per;
+    bounds.k_top = std::fmax(std::fabs(element.k0), std::fabs(element.k1));
+    bounds.rate_top = l1 * law.slope_peak;
+    bounds.bend_top = l2 * law.curve_peak;
+    bounds.twist_top = l3 * law.twist_peak;
+    bounds.fourth_top = l4 * law.fourth_peak;
+    if (law.cut_at_half)
+        bounds.half = 0.5 * element.length;
+    return bounds;
+}
+
 NearPlace near_place(const Element& element, const ElementPlace& at, double s)
 {
     const KindDescription& kind = describe(element.kind);
-    NearPlace near{at, s, 0, 0, 0, std::fabs(element.k0), 0, 0, 0, 0, element.length, std::nan("")};
+    NearPlace near{at, s, 0, 0, 0};
     if (kind.role != KindRole::transition || !(element.length > 0))
         return near;
-    const KindLaw& law = *kind.law;
-    const double length = element.length;
-    const double change = element.k1 - element.k0;
-    const double u = std::fmin(std::fmax(s / length, 0.0), 1.0);
+    const double u = std::fmin(std::fmax(s / element.length, 0.0), 1.0);
     double f[3];
-    law.derivatives(u, f);
+    kind.law->derivatives(u, f);
     // k^(j) = (k1 - k0) f^(j)(u) / L^j.
-    const double l1 = change / length, l2 = l1 / length, l3 = l2 / length, l4 = l3 / length;
+    const double per = 1 / element.length;
+    const double l1 = (element.k1 - element.k0) * per, l2 = l1 * per, l3 = l2 * per;
     near.rate = l1 * f[0];
     near.bend = l2 * f[1];
     near.twist = l3 * f[2];
-    near.k_top = std::fmax(std::fabs(element.k0), std::fabs(element.k1));
-    near.rate_top = std::fabs(l1) * law.slope_peak;
-    near.bend_top = std::fabs(l2) * law.curve_peak;
-    near.twist_top = std::fabs(l3) * law.twist_peak;
-    near.fourth_top = std::fabs(l4) * law.fourth_peak;
-    if (law.cut_at_half)
-        near.half = 0.5 * length;
     return near;
 }
+
+namespace {
+
+// The factorials' inverses the series take, rounded once.
+constexpr double over2 = 1.0 / 2, over6 = 1.0 / 6, over24 = 1.0 / 24, over120 = 1.0 / 120, over720 = 1.0 / 720,
+                 over5040 = 1.0 / 5040;
+
+}  // namespace
 
 ElementPlace near_step(const NearPlace& near, double d)
 {
@@ -262,35 +280,39 @@ ElementPlace near_step(const NearPlace& near, double d)
     const double k2 = k * k;
     const double d2 = d * d, d3 = d2 * d, d4 = d2 * d2, d5 = d4 * d;
     // Along the tangent at s and across it, to the left.
-    const double along = d - k2 * d3 / 6 - 3 * k * c * d4 / 24 + (k2 * k2 - 4 * k * b - 3 * c * c) * d5 / 120;
-    const double across = k * d2 / 2 + c * d3 / 6 + (b - k2 * k) * d4 / 24 + (t - 6 * k2 * c) * d5 / 120;
-    const double turn = k * d + c * d2 / 2 + b * d3 / 6 + t * d4 / 24;
+    const double along = d - k2 * d3 * over6 - 3 * k * c * d4 * over24 + (k2 * k2 - 4 * k * b - 3 * c * c) * d5 * over120;
+    const double across = k * d2 * over2 + c * d3 * over6 + (b - k2 * k) * d4 * over24 + (t - 6 * k2 * c) * d5 * over120;
+    const double turn = k * d + c * d2 * over2 + b * d3 * over6 + t * d4 * over24;
     const double e2 = turn * turn;
-    const double ce = 1 - e2 / 2 + e2 * e2 / 24, se = turn * (1 - e2 / 6 + e2 * e2 / 120);
+    const double ce = 1 - e2 * over2 + e2 * e2 * over24, se = turn * (1 - e2 * over6 + e2 * e2 * over120);
     const double ct = at.cos_t, st = at.sin_t;
     return ElementPlace{at.dy + (st * along + ct * across),
                         at.dx + (ct * along - st * across),
                         at.direction + turn,
                         ct * ce - st * se,
                         st * ce + ct * se,
-                        k + c * d + b * d2 / 2 + t * d3 / 6};
+                        k + c * d + b * d2 * over2 + t * d3 * over6};
 }
 
-NearError near_error(const NearPlace& near, double d)
+NearError near_error(const NearBounds& bounds, double s, double d)
 {
     constexpr double none = HUGE_VAL;
-    const double to = near.s + d;
-    const bool across_half = (near.s - near.half) * (to - near.half) < 0;
-    if (!(to >= 0 && to <= near.length) || across_half)
+    const double to = s + d;
+    const bool across_half = (s - bounds.half) * (to - bounds.half) < 0;
+    if (!(to >= 0 && to <= bounds.length) || across_half)
         return NearError{none, none, none};
     const double a = std::fabs(d);
-    const double K = near.k_top, R = near.rate_top, B = near.bend_top, W = near.twist_top, V = near.fourth_top;
+    const double K = bounds.k_top, R = bounds.rate_top, B = bounds.bend_top, W = bounds.twist_top,
+                 V = bounds.fourth_top;
     const double K2 = K * K;
     const double sixth = V + 15 * K * R * R + 10 * K2 * B + K2 * K2 * K + 10 * K2 * K * R + 10 * R * B + 5 * K * W;
-    const double e = a * (K + a * (R / 2 + a * (B / 6 + a * W / 24)));
+    const double e = a * (K + a * (R * over2 + a * (B * over6 + a * W * over24)));
     const double e2 = e * e, e6 = e2 * e2 * e2;
     const double a2 = a * a, a4 = a2 * a2;
-    return NearError{sixth * a4 * a2 / 720, V * a4 * a / 120 + e6 / 720 + e6 * e / 5040, V * a4 / 24};
+    // Each bound rounded up by a unit in a hundred: the products round.
+    constexpr double up = 1.01;
+    return NearError{up * sixth * a4 * a2 * over720, up * (V * a4 * a * over120 + e6 * over720 + e6 * e * over5040),
+                     up * V * a4 * over24};
 }
 
 double element_inflection(const Element& e)

@@ -85,11 +85,10 @@ double element_curvature(const Element& element, double s);
 //                       |e| <= |d| (K + R |d| / 2 + B d^2 / 6 + W |d|^3 / 24),
 //     in the curvature  V d^4 / 24.
 // A law that changes its formula at L/2 (Helmert's) has no series across
-// it: there, and outside [0, length], the bounds are infinite.
-struct NearPlace {
-    ElementPlace at;
-    double s;
-    double rate, bend, twist;    // k', k'', k''' at s
+// it: there, and outside [0, length], the bounds are infinite. The bounds
+// of the element (K to V) are computed once (near_bounds, prepared with
+// the element), the derivatives at s for each place the series starts at.
+struct NearBounds {
     double k_top, rate_top;      // K, R
     double bend_top, twist_top;  // B, W
     double fourth_top;           // V
@@ -97,13 +96,20 @@ struct NearPlace {
     double half;                 // L / 2 where the law changes its formula there, else not a number
 };
 
-struct NearError {
-    double place, direction, curvature;
+struct NearPlace {
+    ElementPlace at;
+    double s;
+    double rate, bend, twist;  // k', k'', k''' at s
 };
 
+struct NearError {
+    double place, direction, curvature;  // each rounded up by one part in a hundred
+};
+
+NearBounds near_bounds(const Element& element);
 NearPlace near_place(const Element& element, const ElementPlace& at, double s);
 ElementPlace near_step(const NearPlace& near, double d);
-NearError near_error(const NearPlace& near, double d);
+NearError near_error(const NearBounds& bounds, double s, double d);
 
 // Where a transition's curvature changes sign inside it, or not a number.
 double element_inflection(const Element& element);

@@ -222,33 +222,50 @@ constexpr int series_steps = 6;
 // the law's.
 bool series_foot(const Probe& p, const Node& node, double d, const Narrowing& bracket, double tiny, Node& foot)
 {
+    // Newton's first step is within a few per cent of the distance to the
+    // root: where the bounds at twice it are already too wide, no root of
+    // the series can be proven.
+    const NearBounds& bounds = p.prepared.near;
+    const NearError reach = near_error(bounds, node.s, 2 * d);
+    if (!(2 * (node.distance * reach.direction + reach.place) <= 0.25 * tiny * std::fabs(node.dg)))
+        return false;
     const NearPlace near = near_place(p.e, node.place, node.s);
-    Node m{};
     double r = node.s + d;
     double last = HUGE_VAL;  // the step before
     for (int step = 0;; ++step) {
         if (!(r > bracket.lo && r < bracket.hi))
             return false;
-        m = node_at(p.py, p.px, r, near_step(near, r - node.s));
-        if (!(m.dg != 0))
+        // g and g' alone on the way.
+        const ElementPlace c = near_step(near, r - node.s);
+        const double dx = p.px - c.dx, dy = p.py - c.dy;
+        const double g = dx * c.cos_t + dy * c.sin_t;
+        const double dg = -1 + c.curvature * (dy * c.cos_t - dx * c.sin_t);
+        if (!(dg != 0))
             return false;
-        const double next = r - m.g / m.dg;
+        const double next = r - g / dg;
         // Converged, or down to the rounding of g, where the steps no
-        // longer shrink as Newton's do.
+        // longer shrink as Newton's do; or the step after this one, by
+        // their quadratic convergence, within tiny / 16 (the proof below
+        // is of g~ at the r it ends on, however it got there).
         const double size = std::fabs(next - r);
-        if (size <= 0.125 * tiny || (size > 0.5 * last && std::fabs(m.g) <= p.err))
+        if (size <= 0.125 * tiny || (size > 0.5 * last && std::fabs(g) <= p.err))
             break;
+        if (size * size <= 0.0625 * tiny * last) {
+            r = next;
+            break;
+        }
         if (step + 1 == series_steps)
             return false;
         last = size;
         r = next;
     }
-    const NearError error = near_error(near, r - node.s);
+    Node m = node_at(p.py, p.px, r, near_step(near, r - node.s));
+    const NearError error = near_error(bounds, node.s, r - node.s);
     const double slope = std::fabs(m.dg);
     const double e = m.distance * error.direction + error.place;
     const double w = 2 * (e + std::fabs(m.g)) / slope;
-    const double k_top = std::fmax(near.k_top, std::fabs(m.place.curvature));
-    const double bend = (near.rate_top + k_top * k_top) * (m.distance + w);
+    const double k_top = std::fmax(bounds.k_top, std::fabs(m.place.curvature));
+    const double bend = (bounds.rate_top + k_top * k_top) * (m.distance + w);
     const double drift = error.curvature * m.distance + k_top * e + bend * w;
     const bool small = 2 * e / slope <= 0.25 * tiny
         && (2 * std::fabs(m.g) / slope <= 0.25 * tiny || std::fabs(m.g) <= p.err);
@@ -523,7 +540,8 @@ PreparedElement prepare_element(const Element& element)
                            turns_one_way(element),
                            radius,
                            std::move(knots),
-                           std::move(ends)};
+                           std::move(ends),
+                           near_bounds(element)};
 }
 
 bool add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint point, double reach,

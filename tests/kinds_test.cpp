@@ -159,7 +159,7 @@ TEST(Kinds, TheSeriesNearAPlaceHoldsWithinItsOwnBounds)
                     const double s = from * c.length, d = step * c.length;
                     const foot::ElementPlace p = foot::element_place(e, s);
                     const foot::NearPlace near = foot::near_place(e, p, s);
-                    const foot::NearError bound = foot::near_error(near, d);
+                    const foot::NearError bound = foot::near_error(foot::near_bounds(e), s, d);
                     const std::string where = at(kind, c) + " from " + std::to_string(from) + " by "
                         + std::to_string(step);
                     const bool across_half = kind == ElementKind::helmert && (s - c.length / 2) * (s + d - c.length / 2) < 0;
