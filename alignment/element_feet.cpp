@@ -216,9 +216,9 @@ constexpr int series_steps = 6;
 // the first two by the bounds of the curvature, the direction and the
 // place; where that is at most m / 2, |g'| >= m / 2 on J, so g changes sign
 // on J: the piece's one foot lies within w of r. The series is taken where
-// its own share 2 E / m is within tiny / 4 and |g~(r)| within tiny m / 8
-// or the rounding of g: the foot is then as near r as a full evaluation
-// there would prove. The place given is the series' at r, its curvature
+// its own share 2 E / m is within tiny / 4 and |g~(r)| within tiny m / 8,
+// or within the rounding of g where the steps stopped there: the foot is
+// then as near r as a full evaluation there would prove. The place given is the series' at r, its curvature
 // the law's.
 bool series_foot(const Probe& p, const Node& node, double d, const Narrowing& bracket, double tiny, Node& foot)
 {
@@ -232,6 +232,7 @@ bool series_foot(const Probe& p, const Node& node, double d, const Narrowing& br
     const NearPlace near = near_place(p.e, node.place, node.s);
     double r = node.s + d;
     double last = HUGE_VAL;  // the step before
+    bool floor = false;      // down to the rounding of g
     for (int step = 0;; ++step) {
         if (!(r > bracket.lo && r < bracket.hi))
             return false;
@@ -248,7 +249,8 @@ bool series_foot(const Probe& p, const Node& node, double d, const Narrowing& br
         // their quadratic convergence, within tiny / 16 (the proof below
         // is of g~ at the r it ends on, however it got there).
         const double size = std::fabs(next - r);
-        if (size <= 0.125 * tiny || (size > 0.5 * last && std::fabs(g) <= p.err))
+        floor = size > 0.5 * last && std::fabs(g) <= p.err;
+        if (size <= 0.125 * tiny || floor)
             break;
         if (size * size <= 0.0625 * tiny * last) {
             r = next;
@@ -268,7 +270,7 @@ bool series_foot(const Probe& p, const Node& node, double d, const Narrowing& br
     const double bend = (bounds.rate_top + k_top * k_top) * (m.distance + w);
     const double drift = error.curvature * m.distance + k_top * e + bend * w;
     const bool small = 2 * e / slope <= 0.25 * tiny
-        && (2 * std::fabs(m.g) / slope <= 0.25 * tiny || std::fabs(m.g) <= p.err);
+        && (2 * std::fabs(m.g) / slope <= 0.25 * tiny || (floor && std::fabs(m.g) <= p.err));
     if (!(small && drift <= 0.5 * slope))
         return false;
     m.place.curvature = element_curvature(p.e, r);
