@@ -86,8 +86,8 @@ double element_curvature(const Element& element, double s);
 //     in the curvature  V d^4 / 24.
 // A law that changes its formula at L/2 (Helmert's) has no series across
 // it: there, and outside [0, length], the bounds are infinite. The bounds
-// of the element (K to V) are computed once (near_bounds, prepared with
-// the element), the derivatives at s for each place the series starts at.
+// of the element (K to V, near_bounds) take a few products, the
+// derivatives at s (near_place) the law's.
 struct NearBounds {
     double k_top, rate_top;      // K, R
     double bend_top, twist_top;  // B, W

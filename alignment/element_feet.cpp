@@ -225,7 +225,7 @@ bool series_foot(const Probe& p, const Node& node, double d, const Narrowing& br
     // Newton's first step is within a few per cent of the distance to the
     // root: where the bounds at twice it are already too wide, no root of
     // the series can be proven.
-    const NearBounds& bounds = p.prepared.near;
+    const NearBounds bounds = near_bounds(p.e);
     const NearError reach = near_error(bounds, node.s, 2 * d);
     if (!(2 * (node.distance * reach.direction + reach.place) <= 0.25 * tiny * std::fabs(node.dg)))
         return false;
@@ -542,8 +542,7 @@ PreparedElement prepare_element(const Element& element)
                            turns_one_way(element),
                            radius,
                            std::move(knots),
-                           std::move(ends),
-                           near_bounds(element)};
+                           std::move(ends)};
 }
 
 bool add_element_feet(const Element& element, const PreparedElement& prepared, GroundPoint point, double reach,

@@ -149,7 +149,6 @@ struct PreparedElement {
     double radius;            // an arc's |R|, for the margin of the clearing; else 0
     TurningKnots knots;       // a clothoid's, for its places (alignment/integral.h)
     std::vector<SearchEnd> search_ends;  // a clothoid's first pieces of the search, in order
-    NearBounds near;                     // of the series near a place (alignment/element.h)
 };
 
 PreparedElement prepare_element(const Element& element);
