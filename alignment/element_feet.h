@@ -88,7 +88,13 @@
 // Each foot in a bracket is found by Newton's method in s on the full
 // evaluation, kept inside the bracket by the false position and halving
 // (geometry/bracket.h, which also settles the pieces), to the last few
-// units of s. An end where |g| is within the rounding of g is a foot there (so that a
+// units of s. After each full evaluation Newton's method runs on the
+// curve's Taylor series at that place (alignment/element.h) to the series'
+// root r; where the series' bounds of what it leaves out, with a bound of
+// g'' and of the change of g' near r, prove the piece's one foot within a
+// few units of the last place of r, r is the foot and its place the
+// series' (on the road, nine feet in ten after one full evaluation). An
+// end where |g| is within the rounding of g is a foot there (so that a
 // point on the normal of a joint is never lost between two elements); feet
 // within 1e-9 of the length of each other count once.
 #pragma once
