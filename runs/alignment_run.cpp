@@ -428,6 +428,12 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
                   RowWriter(o.style, Table::alignment_feet), o.svg.narrow != nullptr};
     std::vector<Box> boxes, feet_boxes;
     std::vector<std::size_t> places, feet_places;
+    // One ends box for each element: held at its size, not at the next power of two.
+    std::size_t elements = 0;
+    for (const Alignment& a : read.model.alignments)
+        elements += a.elements.size();
+    boxes.reserve(elements);
+    places.reserve(elements);
     for (const Alignment& a : read.model.alignments) {
         Track track{&a, shared.writer.text(a.name), {}, {}, prepare_alignment(a, o.end_tolerance), boxes.size()};
         if (!a.elements.empty()) {
@@ -444,11 +450,6 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
         }
         shared.tracks.push_back(std::move(track));
     }
-    // Built once and only read by the threads.
-    shared.index = BoxTree(boxes, places);
-    shared.feet_grid = BoxGrid::make(feet_boxes, feet_places);
-    if (!shared.feet_grid)
-        shared.feet_tree = BoxTree(feet_boxes, feet_places);
     if (!boxes.empty()) {
         Box& e = shared.extent;
         e = boxes.front();
@@ -468,7 +469,14 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
             many.reach.add(b.y_max, b.x_max);
         }
 
-    // The grid holds what it needs of the foot boxes.
+    // Built once and only read by the threads; each holds what it needs of
+    // its boxes, let go before the next is built.
+    shared.index = BoxTree(boxes, places);
+    std::vector<Box>().swap(boxes);
+    std::vector<std::size_t>().swap(places);
+    shared.feet_grid = BoxGrid::make(feet_boxes, feet_places);
+    if (!shared.feet_grid)
+        shared.feet_tree = BoxTree(feet_boxes, feet_places);
     std::vector<Box>().swap(feet_boxes);
     std::vector<std::size_t>().swap(feet_places);
 
