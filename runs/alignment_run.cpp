@@ -395,12 +395,16 @@ private:
     Scratch scratch_;
 };
 
+// A row of a point on an alignment is about three times its line (3.04
+// on the 500 km road): room for four.
+constexpr std::size_t rows_per_byte = 4;
+
 Done work_rows(const Shared& s, const Work& w)
 {
     Batch batch(s, w);
     Done done = work_lines(
         w, [&batch](std::string&, long long line) { batch.bad_line(line); },
-        [&batch](Done& done, const SubjectLine& subject) { batch.point(done, subject); });
+        [&batch](Done& done, const SubjectLine& subject) { batch.point(done, subject); }, rows_per_byte);
     batch.write(done);
     return done;
 }

@@ -184,8 +184,11 @@ struct SubjectReader {
 // file's reading, say): the header and the lines to skip passed over, a bad
 // line counted and handed to bad_row(out, number), a point counted and
 // handed to point_row(done, line).
+// Rows of a piece of work are held in room for rows_per_byte times its
+// text (a piece's rows grown past their room would be held twice while
+// they are copied).
 template <class Reader, class BadRow, class PointRow>
-Done work_lines(const Work& w, Reader& reader, BadRow bad_row, PointRow point_row)
+Done work_lines(const Work& w, Reader& reader, BadRow bad_row, PointRow point_row, std::size_t rows_per_byte = 3)
 {
     const Reading& reading = w.reading;
     // A number read with a decimal comma by the ';' rule is handed on with
@@ -201,7 +204,7 @@ Done work_lines(const Work& w, Reader& reader, BadRow bad_row, PointRow point_ro
         text = copy;
     };
     Done done;
-    done.rows.reserve(w.text.size() * 3 + 64);
+    done.rows.reserve(w.text.size() * rows_per_byte + 64);
     std::string scratch;
     long long number = w.first_line;
     std::size_t pos = 0;
@@ -245,10 +248,10 @@ Done work_lines(const Work& w, Reader& reader, BadRow bad_row, PointRow point_ro
 
 // The same, each line read as a subject by the file's reading.
 template <class BadRow, class PointRow>
-Done work_lines(const Work& w, BadRow bad_row, PointRow point_row)
+Done work_lines(const Work& w, BadRow bad_row, PointRow point_row, std::size_t rows_per_byte = 3)
 {
     SubjectReader reader{w.reading};
-    return work_lines(w, reader, bad_row, point_row);
+    return work_lines(w, reader, bad_row, point_row, rows_per_byte);
 }
 
 // Reads, cuts, works and writes, the header once the first read has gone
