@@ -442,8 +442,14 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
         if (writer.joinable())
             writer.join();
     }};
-    pool.reserve(static_cast<std::size_t>(o.jobs));
-    for (int t = 0; t < o.jobs; ++t) {
+    // Asked for every core or more, one worker fewer: this thread's reading
+    // and the writer's share a core, where a worker more would take turns
+    // with them (measured on 15 cores, 4 million points near the clothoid:
+    // 7 % faster with 14 workers than with 15, 13 no better).
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int workers = cores > 2 && o.jobs >= static_cast<int>(cores) ? o.jobs - 1 : o.jobs;
+    pool.reserve(static_cast<std::size_t>(workers));
+    for (int t = 0; t < workers; ++t) {
         try {
             pool.push_back(o.start_thread ? o.start_thread(worker) : std::thread(worker));
         } catch (const std::system_error&) {
@@ -452,7 +458,7 @@ Input stream(std::FILE* input, const StreamSizes& o, const Worker& work_rows, Si
             break;
         }
     }
-    if (static_cast<int>(pool.size()) < o.jobs && o.short_of_threads)
+    if (static_cast<int>(pool.size()) < workers && o.short_of_threads)
         o.short_of_threads(static_cast<int>(pool.size()));
     if (pool.empty())
         return alone();
