@@ -101,6 +101,32 @@ TEST(Stream, FewerThreadsThanAskedGiveTheSameBytes)
     }
 }
 
+// Asked for every core or more, one worker fewer starts (the reading and
+// the writing keep a core), and nothing is told short; fewer cores asked,
+// every one starts. The bytes are those of one thread either way.
+TEST(Stream, EveryCoreAskedLeavesOneWorkerForTheReadingAndTheWriting)
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (cores <= 2)
+        GTEST_SKIP() << "on " << cores << " cores every worker asked starts";
+    const std::string input = lines(200);
+    const Streamed one = run_stream(input, 1, nullptr, echo());
+    struct Case {
+        int jobs, started;
+    };
+    for (const Case c : {Case{cores - 1, cores - 1}, Case{cores, cores - 1}, Case{cores + 3, cores + 2}}) {
+        int started = 0;
+        const ThreadStart counting = [&started](std::function<void()> body) {
+            ++started;
+            return std::thread(std::move(body));
+        };
+        const Streamed r = run_stream(input, c.jobs, counting, echo());
+        EXPECT_EQ(r.bytes, one.bytes) << c.jobs;
+        EXPECT_EQ(r.told, std::vector<int>{}) << c.jobs;
+        EXPECT_EQ(started, c.started) << c.jobs;
+    }
+}
+
 // A worker out of memory, early or late, on one thread or several: the
 // caller gets the bad_alloc once every thread has been joined.
 TEST(Stream, AWorkersBadAllocReachesTheCaller)
