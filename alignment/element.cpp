@@ -253,7 +253,10 @@ NearPlace near_place(const Element& element, const ElementPlace& at, double s)
     NearPlace near{at, s, 0, 0, 0};
     if (kind.role != KindRole::transition || !(element.length > 0))
         return near;
-    const double u = std::fmin(std::fmax(s / element.length, 0.0), 1.0);
+    double u = std::fmin(std::fmax(s / element.length, 0.0), 1.0);
+    // Past L/2 the second half's formula, even where s / L rounds to 1/2.
+    if (kind.law->cut_at_half && s > 0.5 * element.length && u <= 0.5)
+        u = std::nextafter(0.5, 1.0);
     double f[3];
     kind.law->derivatives(u, f);
     // k^(j) = (k1 - k0) f^(j)(u) / L^j.
@@ -298,7 +301,9 @@ NearError near_error(const NearBounds& bounds, double s, double d)
 {
     constexpr double none = HUGE_VAL;
     const double to = s + d;
-    const bool across_half = (s - bounds.half) * (to - bounds.half) < 0;
+    // At L/2 itself the law's derivatives are the first half's: a step on
+    // into the second half crosses the change of formula.
+    const bool across_half = s == bounds.half ? d > 0 : (s - bounds.half) * (to - bounds.half) < 0;
     if (!(to >= 0 && to <= bounds.length) || across_half)
         return NearError{none, none, none};
     const double a = std::fabs(d);

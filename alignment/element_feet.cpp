@@ -206,20 +206,22 @@ constexpr int series_steps = 6;
 
 // From the node at s, evaluated in full, Newton's method on the curve's
 // series to its root r = s + d (to tiny / 8, or until g~ is within the
-// rounding of g, where its steps stop shrinking), and whether the
-// series' bounds prove the foot there.
-// With E the bound of |g - g~| at r (the series' g~: |P - C| times the
-// direction's bound, plus the place's), m = |g~'(r)|,
-// w = 2 (E + |g~(r)|) / m and J = [r - w, r + w]: on J, g' = -1 + k n
-// differs from g~'(r) by at most
-//     |k - k~| |n| + K |n - n~| + M w,   M = (R + K^2)(|P - C| + w) >= |g''|,
-// the first two by the bounds of the curvature, the direction and the
-// place; where that is at most m / 2, |g'| >= m / 2 on J, so g changes sign
-// on J: the piece's one foot lies within w of r. The series is taken where
-// its own share 2 E / m is within tiny / 4 and |g~(r)| within tiny m / 8,
-// or within the rounding of g where the steps stopped there: the foot is
-// then as near r as a full evaluation there would prove. The place given is the series' at r, its curvature
-// the law's.
+// rounding of g, where its steps stop shrinking), and whether the series'
+// bounds prove the foot there. The proof takes the place evaluated at s as
+// it stands: its own rounding, and that of g~, are those of any evaluation.
+// With w = 2 (E + |g~(r)|) / m, m = |g~'(r)|, J = [r - w, r + w] inside
+// the bracket and the series' bounds taken at the far ends of J from s
+// (they grow with the step), E >= |g - g~| on J is |P - C| times the
+// direction's bound plus the place's, |P - C| <= |P - C~(r)| + the place's
+// bound + w, and g' = -1 + k n differs from g~'(r) by at most
+//     |k - k~| |n| + K |n - n~| + M w,   M = (R + K^2)(|P - C| + w) >= |g''|;
+// where that is at most m / 2, |g'| >= m / 2 on J and |g(r)| <= E + |g~(r)|,
+// so g changes sign on J: the piece's one foot lies within w of r. The
+// series is taken where its own share 2 E / m is within tiny / 4 and
+// |g~(r)| within tiny m / 8, or within the rounding of g where the steps
+// stopped there: the foot is then as near r as a full evaluation there
+// would prove. The place given is the series' at r, its curvature the
+// law's.
 bool series_foot(const Probe& p, const Node& node, double d, const Narrowing& bracket, double tiny, Node& foot)
 {
     // Newton's first step is within a few per cent of the distance to the
@@ -231,7 +233,7 @@ bool series_foot(const Probe& p, const Node& node, double d, const Narrowing& br
         return false;
     const NearPlace near = near_place(p.e, node.place, node.s);
     double r = node.s + d;
-    double last = HUGE_VAL;  // the step before
+    double last = std::fabs(d);  // the step before: at first the full evaluation's
     bool floor = false;      // down to the rounding of g
     for (int step = 0;; ++step) {
         if (!(r > bracket.lo && r < bracket.hi))
@@ -245,11 +247,11 @@ bool series_foot(const Probe& p, const Node& node, double d, const Narrowing& br
             return false;
         const double next = r - g / dg;
         // Converged, or down to the rounding of g, where the steps no
-        // longer shrink as Newton's do; or the step after this one, by
-        // their quadratic convergence, within tiny / 16 (the proof below
-        // is of g~ at the r it ends on, however it got there).
+        // longer shrink as Newton's do; or the step after this one within
+        // tiny / 16 by their quadratic convergence (the proof below is of
+        // g~ at the r it ends on, however it got there).
         const double size = std::fabs(next - r);
-        floor = size > 0.5 * last && std::fabs(g) <= p.err;
+        floor = step > 0 && size > 0.5 * last && std::fabs(g) <= p.err;
         if (size <= 0.125 * tiny || floor)
             break;
         if (size * size <= 0.0625 * tiny * last) {
@@ -261,17 +263,34 @@ bool series_foot(const Probe& p, const Node& node, double d, const Narrowing& br
         last = size;
         r = next;
     }
+    if (!(r > bracket.lo && r < bracket.hi))
+        return false;
     Node m = node_at(p.py, p.px, r, near_step(near, r - node.s));
-    const NearError error = near_error(bounds, node.s, r - node.s);
     const double slope = std::fabs(m.dg);
-    const double e = m.distance * error.direction + error.place;
-    const double w = 2 * (e + std::fabs(m.g)) / slope;
+    const double rounded = std::fabs(m.g);
+    const bool small_g = 2 * rounded / slope <= 0.25 * tiny || (floor && rounded <= p.err);
+    if (!small_g)
+        return false;
+    // The bounds at the ends of J, taken as wide as its first estimate
+    // twice over; the estimate made again from them must fit.
+    const auto bound_over = [&](double half) {
+        const NearError lo = near_error(bounds, node.s, r - half - node.s);
+        const NearError hi = near_error(bounds, node.s, r + half - node.s);
+        return NearError{std::fmax(lo.place, hi.place), std::fmax(lo.direction, hi.direction),
+                         std::fmax(lo.curvature, hi.curvature)};
+    };
+    const NearError at_r = near_error(bounds, node.s, r - node.s);
+    const double first = 2 * ((m.distance + at_r.place) * at_r.direction + at_r.place + rounded) / slope;
+    const double half = 2 * first + tiny;
+    const NearError error = bound_over(half);
+    const double away = m.distance + error.place + half;  // >= |P - C| on J
+    const double e = away * error.direction + error.place;
+    const double w = 2 * (e + rounded) / slope;
     const double k_top = std::fmax(bounds.k_top, std::fabs(m.place.curvature));
-    const double bend = (bounds.rate_top + k_top * k_top) * (m.distance + w);
-    const double drift = error.curvature * m.distance + k_top * e + bend * w;
-    const bool small = 2 * e / slope <= 0.25 * tiny
-        && (2 * std::fabs(m.g) / slope <= 0.25 * tiny || (floor && std::fabs(m.g) <= p.err));
-    if (!(small && drift <= 0.5 * slope))
+    const double bend = (bounds.rate_top + k_top * k_top) * (away + w);
+    const double drift = error.curvature * away + k_top * e + bend * w;
+    const bool inside = w <= half && r - w > bracket.lo && r + w < bracket.hi;
+    if (!(inside && 2 * e / slope <= 0.25 * tiny && drift <= 0.5 * slope))
         return false;
     m.place.curvature = element_curvature(p.e, r);
     foot = m;

@@ -169,7 +169,7 @@ void add_up_knots(TurningKnots& knots, Piece piece)
 }  // namespace
 
 // The law's knots: the sum of the pieces before each, each piece by the
-// 4-point rule, added with the rounding of every sum carried (Neumaier's
+// 5-point rule, added with the rounding of every sum carried (Neumaier's
 // two-sum), so that a knot's sum is within a unit or two of its last place
 // however many pieces stand before it.
 TurningKnots law_knots(const KindLaw& law, double k0, double k1, double length)

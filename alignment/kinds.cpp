@@ -105,8 +105,12 @@ double viennese_slope(double u)
     const double p = u * (1 - u);
     return 140 * p * p * p;
 }
-// With p = u (1 - u), p' = 1 - 2u: f' = 140 p^3, f'' = 420 p^2 p',
-// f''' = 840 p (p'^2 - p).
+// With p = u (1 - u) in [0, 1/4] and q = 1 - 2u, q^2 = 1 - 4p:
+// f' = 140 p^3, f'' = 420 p^2 q, f''' = 840 p (q^2 - p) = 840 p (1 - 5p),
+// f'''' = 840 q (1 - 10p). Their largest: |f''| = 420 p^2 sqrt(1 - 4p),
+// greatest at p = 1/5, 16.8 / sqrt 5 < 7.52 (D_2); |f'''| at p = 1/4
+// (u = 1/2), 52.5 (D_3, 42 at p = 1/10 the other way); |f''''| at u = 0 or
+// 1, 840 (D_4: |q| <= 1, and where |1 - 10p| > 1, p > 1/5, |q| < 0.45).
 void viennese_derivatives(double u, double (&f)[3])
 {
     const double p = u * (1 - u), q = 1 - 2 * u;
@@ -193,7 +197,7 @@ constexpr KindLaw sine_law{sine_shape, sine_slope, sine_turned, sine_four,
 constexpr KindLaw helmert_law{helmert_shape, helmert_slope, helmert_turned, four<helmert_turned>,
                               helmert_bend,  helmert_derivatives, 2, 4, 0, 0, true, false};
 constexpr KindLaw viennese_law{viennese_shape, viennese_slope, viennese_turned, four<viennese_turned>,
-                               viennese_bend,  viennese_derivatives, 140.0 / 64, 105, 630, 3360, false, false};
+                               viennese_bend,  viennese_derivatives, 140.0 / 64, 7.52, 52.5, 840, false, false};
 
 // The colours of the pictures, one a kind, told apart on white.
 constexpr KindDescription descriptions[] = {

@@ -149,7 +149,7 @@ TEST(Kinds, PlaceAndDirectionHoldToTheReferenceWithinATrillionthOfTheLength)
 // Helmert's change of formula and past the ends.
 TEST(Kinds, TheSeriesNearAPlaceHoldsWithinItsOwnBounds)
 {
-    const double starts[] = {0.13, 0.4999, 0.62, 0.97};
+    const double starts[] = {0.13, 0.4999, 0.5, 0.62, 0.97};
     const double steps[] = {-0.004, -1e-5, 0.001, 0.01, 0.05};
     for (const ElementKind kind : laws)
         for (const Case& c : cases)
@@ -162,7 +162,10 @@ TEST(Kinds, TheSeriesNearAPlaceHoldsWithinItsOwnBounds)
                     const foot::NearError bound = foot::near_error(foot::near_bounds(e), s, d);
                     const std::string where = at(kind, c) + " from " + std::to_string(from) + " by "
                         + std::to_string(step);
-                    const bool across_half = kind == ElementKind::helmert && (s - c.length / 2) * (s + d - c.length / 2) < 0;
+                    // From L/2 itself the series is the first half's.
+                    const double half = c.length / 2;
+                    const bool across_half =
+                        kind == ElementKind::helmert && (s == half ? d > 0 : (s - half) * (s + d - half) < 0);
                     if (across_half || !(s + d >= 0 && s + d <= c.length)) {
                         EXPECT_EQ(bound.place, HUGE_VAL) << where;
                         continue;
@@ -215,6 +218,38 @@ std::vector<foot::GroundPoint> points_about(const Element& e)
         }
     }
     return out;
+}
+
+// Feet beside the middle of a Helmert transition, where its f'' jumps: the
+// last steps of the search start at L/2 itself (the prepared middle, or a
+// hint there) and must not carry the first half's series into the second.
+TEST(Kinds, HelmertsFeetBesideItsMiddle)
+{
+    struct Beside {
+        const char* name;
+        double length, k1, direction, s, across, hint;
+    };
+    const Beside cases[] = {
+        {"hint at the middle, left", 100, 1 / 300.0, 0.3, 50.1, 10, 50},
+        {"hint at the middle, right", 100, 1 / 300.0, 0.3, 50.1, -10, 50},
+        {"from the middle, far across", 31.109785028077972, 0.0042253558918641174, 0, 15.557704837694088,
+         217.4525367472861, NAN},
+    };
+    for (const Beside& c : cases) {
+        Element e;
+        e.kind = ElementKind::helmert;
+        e.direction = c.direction;
+        e.length = c.length;
+        e.k1 = c.k1;
+        const foot::ElementPlace at = foot::element_place(e, c.s);
+        const foot::GroundPoint p{at.dy + c.across * at.cos_t, at.dx - c.across * at.sin_t};
+        std::vector<foot::ElementFoot> feet;
+        ASSERT_TRUE(foot::add_element_feet(e, foot::prepare_element(e), p, 1000, c.hint, feet)) << c.name;
+        double nearest = INFINITY;
+        for (const foot::ElementFoot& f : feet)
+            nearest = std::fmin(nearest, std::fabs(f.s - c.s));
+        EXPECT_LE(nearest, 1e-12 * c.length) << c.name;
+    }
 }
 
 TEST(Kinds, EveryFootAgreesWithAnIndependentScan)
