@@ -271,18 +271,20 @@ bool series_foot(const Probe& p, const Node& node, double d, const Narrowing& br
     const bool small_g = 2 * rounded / slope <= 0.25 * tiny || (floor && rounded <= p.err);
     if (!small_g)
         return false;
-    // The bounds at the ends of J, taken as wide as its first estimate
-    // twice over; the estimate made again from them must fit.
-    const auto bound_over = [&](double half) {
-        const NearError lo = near_error(bounds, node.s, r - half - node.s);
-        const NearError hi = near_error(bounds, node.s, r + half - node.s);
-        return NearError{std::fmax(lo.place, hi.place), std::fmax(lo.direction, hi.direction),
-                         std::fmax(lo.curvature, hi.curvature)};
-    };
-    const NearError at_r = near_error(bounds, node.s, r - node.s);
-    const double first = 2 * ((m.distance + at_r.place) * at_r.direction + at_r.place + rounded) / slope;
-    const double half = 2 * first + tiny;
-    const NearError error = bound_over(half);
+    // The bounds over J, taken half wide each side of r (what is asked of
+    // w below, and then some); the w made from them must fit. They grow
+    // with the step from s, so J's end away from s bounds it all when J
+    // lies on one side of s (every point of it between s and that end),
+    // else both ends do.
+    const double half = tiny + 4 * rounded / slope;
+    const double d_r = r - node.s;
+    const double away_from_s = d_r + std::copysign(half, d_r);
+    NearError error = near_error(bounds, node.s, away_from_s);
+    if (!(half < std::fabs(d_r))) {
+        const NearError other = near_error(bounds, node.s, d_r - std::copysign(half, d_r));
+        error = NearError{std::fmax(error.place, other.place), std::fmax(error.direction, other.direction),
+                          std::fmax(error.curvature, other.curvature)};
+    }
     const double away = m.distance + error.place + half;  // >= |P - C| on J
     const double e = away * error.direction + error.place;
     const double w = 2 * (e + rounded) / slope;
