@@ -47,36 +47,37 @@ constexpr long knots_limit = 4096;
 constexpr double ellipse_a = 5.05;
 constexpr double law_bend = 1.2;
 
-// The 4-point rule on [a, b], at most a 32nd of a piece of the law's rule
-// long, and the 5-point rule, at most a 16th: phi at each node in closed
-// form.
-Turned law_rule4(const TurningKnots& k, double a, double b)
+// A rule of two pairs of nodes about the middle of [a, b], and the middle
+// itself where its weight is not 0: phi at each node in closed form.
+Turned law_pairs(const TurningKnots& k, double a, double b, const double (&nodes)[2], const double (&weights)[2],
+                 double middle_weight)
 {
     const double half = 0.5 * (b - a);
     const double mid = 0.5 * (a + b);
-    const double d0 = half * node4[0], d1 = half * node4[1];
+    const double d0 = half * nodes[0], d1 = half * nodes[1];
     double phi[4];
     law_turnings(*k.law, k.k0, k.k1, k.length, mid, d0, d1, phi);
-    const double px = weight4[1] * (std::cos(phi[0]) + std::cos(phi[3]))
-        + weight4[0] * (std::cos(phi[1]) + std::cos(phi[2]));
-    const double py = weight4[1] * (std::sin(phi[0]) + std::sin(phi[3]))
-        + weight4[0] * (std::sin(phi[1]) + std::sin(phi[2]));
+    double px = 0, py = 0;
+    if (middle_weight != 0) {
+        const double phi_mid = law_turning(*k.law, k.k0, k.k1, k.length, mid);
+        px = middle_weight * std::cos(phi_mid);
+        py = middle_weight * std::sin(phi_mid);
+    }
+    px = px + weights[1] * (std::cos(phi[0]) + std::cos(phi[3])) + weights[0] * (std::cos(phi[1]) + std::cos(phi[2]));
+    py = py + weights[1] * (std::sin(phi[0]) + std::sin(phi[3])) + weights[0] * (std::sin(phi[1]) + std::sin(phi[2]));
     return Turned{half * px, half * py};
+}
+
+// The 4-point rule on [a, b], at most a 32nd of a piece of the law's rule
+// long, and the 5-point rule, at most a 16th.
+Turned law_rule4(const TurningKnots& k, double a, double b)
+{
+    return law_pairs(k, a, b, node4, weight4, 0);
 }
 
 Turned law_rule5(const TurningKnots& k, double a, double b)
 {
-    const double half = 0.5 * (b - a);
-    const double mid = 0.5 * (a + b);
-    const double d0 = half * node5[0], d1 = half * node5[1];
-    double phi[4];
-    law_turnings(*k.law, k.k0, k.k1, k.length, mid, d0, d1, phi);
-    const double phi_mid = law_turning(*k.law, k.k0, k.k1, k.length, mid);
-    const double px = weight5_middle * std::cos(phi_mid) + weight5[1] * (std::cos(phi[0]) + std::cos(phi[3]))
-        + weight5[0] * (std::cos(phi[1]) + std::cos(phi[2]));
-    const double py = weight5_middle * std::sin(phi_mid) + weight5[1] * (std::sin(phi[0]) + std::sin(phi[3]))
-        + weight5[0] * (std::sin(phi[1]) + std::sin(phi[2]));
-    return Turned{half * px, half * py};
+    return law_pairs(k, a, b, node5, weight5, weight5_middle);
 }
 
 // The knot before s: j with j h <= s, j < m, from s / h corrected for its

@@ -84,6 +84,16 @@ struct Uniform {
     }
 };
 
+// The tree's places holding p, each once, in order: what the grid answers.
+std::vector<std::size_t> tree_answer(const BoxTree& tree, GroundPoint p)
+{
+    std::vector<std::size_t> want;
+    tree.holding(p, want);
+    std::sort(want.begin(), want.end());
+    want.erase(std::unique(want.begin(), want.end()), want.end());
+    return want;
+}
+
 // Points about the boxes: at random over their extent and beyond it, at
 // every corner and the middle of every edge, and a unit in the last place
 // on either side of each.
@@ -127,16 +137,12 @@ TEST_P(Layouts, TheTreesCandidates)
     const BoxTree tree(b.boxes, b.places);
     const std::optional<BoxGrid> grid = BoxGrid::make(b.boxes, b.places);
     ASSERT_TRUE(grid.has_value());
-    std::vector<std::size_t> want, got;
+    std::vector<std::size_t> got;
     std::size_t held = 0;
     for (const GroundPoint p : points_about(b.boxes)) {
-        want.clear();
         got.clear();
-        tree.holding(p, want);
-        std::sort(want.begin(), want.end());
-        want.erase(std::unique(want.begin(), want.end()), want.end());
         grid->holding(p, got);
-        ASSERT_EQ(got, want) << l.name << ": y " << p.y << ", x " << p.x;
+        ASSERT_EQ(got, tree_answer(tree, p)) << l.name << ": y " << p.y << ", x " << p.x;
         held += got.size();
     }
     EXPECT_GT(held, 0u);
@@ -183,15 +189,11 @@ TEST(BoxGrid, BoundedOverASparseExtent)
     EXPECT_LE(grid->cells(), 16 * n + 4096);
     EXPECT_LE(grid->entries(), 32 * n + 4096);
     const BoxTree tree(boxes, places);
-    std::vector<std::size_t> want, got;
+    std::vector<std::size_t> got;
     for (const GroundPoint p : points_about(boxes)) {
-        want.clear();
         got.clear();
-        tree.holding(p, want);
-        std::sort(want.begin(), want.end());
-        want.erase(std::unique(want.begin(), want.end()), want.end());
         grid->holding(p, got);
-        ASSERT_EQ(got, want) << "y " << p.y << ", x " << p.x;
+        ASSERT_EQ(got, tree_answer(tree, p)) << "y " << p.y << ", x " << p.x;
     }
 }
 
