@@ -8,6 +8,8 @@
 //   start_tangent  the cosine and sine of the start direction, which
 //                  element_place takes first; given once, the same place
 //   element_box    a box holding every point of the element
+//   near_step      the place at s + d from the place at s by the curve's
+//                  Taylor series; near_error the bounds of what it leaves out
 //
 // The offset is computed in small numbers: national-grid coordinates
 // (1,251,466.93 / 2,683,026.06) lose nothing until ground_point adds them.
@@ -85,7 +87,8 @@ double element_curvature(const Element& element, double s);
 //                       |e| <= |d| (K + R |d| / 2 + B d^2 / 6 + W |d|^3 / 24),
 //     in the curvature  V d^4 / 24.
 // A law that changes its formula at L/2 (Helmert's) has no series across
-// it: there, and outside [0, length], the bounds are infinite. The bounds
+// it (at L/2 itself the series is the first half's, so none goes on into
+// the second): there, and outside [0, length], the bounds are infinite. The bounds
 // of the element (K to V, near_bounds) take a few products, the
 // derivatives at s (near_place) the law's.
 struct NearBounds {
