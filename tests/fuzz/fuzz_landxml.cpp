@@ -9,6 +9,7 @@
 #include "alignment/landxml.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -40,6 +41,14 @@ void check_set_out(const Alignment& a, const PreparedAlignment& prepared, const 
     const double k = std::fmax(std::fabs(e.k0), std::fabs(e.k1));
     const double n = k > 0 ? std::fmin(5.0, 0.25 / k) : 5.0;
     const GroundPoint on = ground_point(e, c);
+    // The set-out point's coordinates round to a unit in their last place,
+    // and its foot moves by as much: on an element not much longer than that
+    // (a mutated file's arc of 3e-11 m on national-grid coordinates) the
+    // foot of the point as rounded may lie past an end, where a gap after it
+    // leaves none. Such elements are not checked.
+    const double rounding = 4 * DBL_EPSILON * (std::fabs(on.y) + std::fabs(on.x) + n);
+    if (e.length < 1024 * rounding)
+        return;
     const GroundPoint p{on.y + n * c.cos_t, on.x - n * c.sin_t};
     std::vector<std::size_t> every(a.elements.size());
     for (std::size_t i = 0; i < every.size(); ++i)
