@@ -436,7 +436,10 @@ Level evaluate_piece(const VerticalPiece& p, double d)
     if (p.sigma_r != 0) {
         const double R = std::fabs(p.sigma_r), sigma = p.sigma_r > 0 ? 1 : -1;
         const double u = d + p.a;
-        const double root = std::sqrt(std::fmax((R - u) * (R + u), 0.0));
+        // Past the circle's side (|u| > R, a rounding away) or not a
+        // number: 0, as fmax gives it, without its call.
+        const double across = (R - u) * (R + u);
+        const double root = std::sqrt(across > 0 ? across : 0.0);
         const double rise = d * (p.b + sigma * d) / (p.c + root);
         return Level{p.z_start + rise, sigma * u / root};
     }
@@ -468,18 +471,10 @@ void index_profile(Profile& profile)
     }
     profile.index_from = from;
     profile.index_step = step;
+    profile.index_per_step = 1 / step;
     profile.pieces.reserve(chain.size());
     for (const VerticalElement& e : chain)
         profile.pieces.push_back(piece_of(e));
-}
-
-void prefetch_level(const Profile& profile, double internal)
-{
-    if (profile.pieces.empty() || !(internal >= profile.index_from))
-        return;
-    const double piece = (internal - profile.index_from) / profile.index_step;
-    const std::size_t k = piece < profile.index.size() ? static_cast<std::size_t>(piece) : profile.index.size() - 1;
-    __builtin_prefetch(profile.pieces.data() + profile.index[k]);
 }
 
 std::optional<Level> level_at(const Profile& profile, double internal)
@@ -491,8 +486,12 @@ std::optional<Level> level_at(const Profile& profile, double internal)
     }
     if (!(internal >= pieces.front().start && internal <= pieces.back().end))
         return std::nullopt;
-    const double piece = std::floor((internal - profile.index_from) / profile.index_step);
-    const std::size_t k = piece < 1 ? 0 : std::min(static_cast<std::size_t>(piece) - 1, profile.index.size() - 1);
+    // The index's guess, as height_at takes it but by the step's inverse:
+    // the place is off by far less than the piece it steps back, so the
+    // guess still starts at or before the station. internal >= index_from,
+    // so the place is not negative and truncation is its floor.
+    const double place = (internal - profile.index_from) * profile.index_per_step;
+    const std::size_t k = place < 1 ? 0 : std::min(static_cast<std::size_t>(place) - 1, profile.index.size() - 1);
     std::size_t i = profile.index[k];
     while (internal >= pieces[i].end && i + 1 < pieces.size())
         ++i;

@@ -158,7 +158,7 @@ struct Profile {
     // the stations from index_from, index_step long: height_at's first
     // guess, index_profile's making. Empty: height_at searches.
     std::vector<std::uint32_t> index;
-    double index_from = 0, index_step = 0;
+    double index_from = 0, index_step = 0, index_per_step = 0;
     // The elements as level_at evaluates them, a cache line each: made by
     // index_profile beside the index.
     std::vector<VerticalPiece> pieces;
@@ -174,10 +174,6 @@ struct Level {
     double z, grade;
 };
 std::optional<Level> level_at(const Profile& profile, double internal);
-
-// Asks the memory for the piece level_at will read at this station: for a
-// run that knows the next station while it writes this one's rows.
-void prefetch_level(const Profile& profile, double internal);
 
 struct Height {
     double z, grade, curvature;

@@ -92,6 +92,7 @@ const char* status_of(Whereabouts where)
 // the row's foot; the status.
 struct PointRows {
     std::span<const Found> feet;
+    std::span<const RowHeights> heights;  // --heights: each foot's, else empty
     int nearest = -1;  // index in feet of the row's foot
     const char* status = "far";
     std::optional<std::size_t> track;  // the alignment that decides a status without a foot
@@ -240,8 +241,8 @@ void add_rows(std::string& out, const Shared& s, const PointLine& subject, const
             r.foot_y = f.point.y;
             r.foot_x = f.point.x;
             r.element = f.number;
-            if (s.writer.style().heights)
-                r.heights = row_heights(s.tracks[found->track].heights, f.station, f.offset);
+            if (!rows.heights.empty())
+                r.heights = rows.heights[static_cast<std::size_t>(found - rows.feet.data())];
         }
         r.z = subject.z_text;
         r.z_value = subject.z;
@@ -276,7 +277,7 @@ Shot picture_shot(const Shared& s, const PointLine& subject, const PointRows& ro
     if (rows.nearest >= 0 && subject.z && s.writer.style().heights) {
         const Found& f = rows.feet[rows.nearest];
         const Track& t = s.tracks[f.track];
-        const RowHeights h = row_heights(t.heights, f.foot.station, f.foot.offset);
+        const RowHeights& h = rows.heights[static_cast<std::size_t>(rows.nearest)];
         shot.height = ShotHeight{f.foot.station, written_station(*t.alignment, f.foot.station), f.track, *subject.z,
                                  h.design_z ? std::optional<double>(*subject.z - *h.design_z) : std::nullopt};
     }
@@ -366,6 +367,7 @@ public:
         });
         placed_.resize(points_.size());
         feet_.clear();
+        heights_.clear();
         for (std::size_t k = 0; k < order_.size(); ++k) {
             const Next& next = order_[k];
             // The next point's cell on its way while this one is placed.
@@ -374,19 +376,24 @@ public:
             place_point(s_, next.at, scratch_);
             placed_[next.point] = Placed{feet_.size(), scratch_.feet.size(), scratch_.outcome};
             feet_.insert(feet_.end(), scratch_.feet.begin(), scratch_.feet.end());
+            // The heights while the points come along the curve: the
+            // profile's pieces near the last point's are still in the cache.
+            if (s_.writer.style().heights)
+                for (const Found& f : scratch_.feet)
+                    heights_.push_back(row_heights(s_.tracks[f.track].heights, f.foot.station, f.foot.offset));
         }
         for (std::size_t j = 0; j < lines_.size(); ++j) {
             const Waiting& line = lines_[j];
-            if (j + 2 < lines_.size() && s_.writer.style().heights)
-                prefetch_heights(lines_[j + 2]);
             if (line.bad_line != 0) {
                 s_.writer.bad_line(done.rows, line.bad_line);
                 continue;
             }
             const std::size_t i = line.point;
             const Placed& p = placed_[i];
-            const PointRows rows{std::span<const Found>(feet_.data() + p.first, p.count), p.outcome.nearest,
-                                 p.outcome.status, p.outcome.track};
+            const PointRows rows{std::span<const Found>(feet_.data() + p.first, p.count),
+                                 heights_.empty() ? std::span<const RowHeights>()
+                                                  : std::span<const RowHeights>(heights_.data() + p.first, p.count),
+                                 p.outcome.nearest, p.outcome.status, p.outcome.track};
             add_rows(done.rows, s_, points_[i], rows);
             if (s_.picture)
                 done.shots.push_back(picture_shot(s_, points_[i], rows));
@@ -400,20 +407,6 @@ public:
 
 private:
     struct Waiting;
-
-    // The profile's piece at a later line's foot, asked for while this
-    // line's rows are written.
-    void prefetch_heights(const Waiting& later) const
-    {
-        if (later.bad_line != 0)
-            return;
-        const Placed& p = placed_[later.point];
-        if (p.outcome.nearest < 0)
-            return;
-        const Found& f = feet_[p.first + static_cast<std::size_t>(p.outcome.nearest)];
-        if (const Profile* profile = s_.tracks[f.track].heights.profile)
-            prefetch_level(*profile, f.foot.station);
-    }
 
     // A line in order: a bad line by its number, a point by its place.
     struct Waiting {
@@ -439,6 +432,7 @@ private:
     std::vector<Next> order_;
     std::vector<Placed> placed_;
     std::vector<Found> feet_;
+    std::vector<RowHeights> heights_;  // --heights: each of feet_'s
     Scratch scratch_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -81,17 +82,58 @@ bool is_ascii(std::string_view text)
     return any < 0x80;
 }
 
+// Whether any byte of w is c, or at or above 0x80: a byte at a time folded
+// into eight (a byte of w ^ c is zero where it is c; subtracting one from
+// each byte borrows into its top bit exactly when some byte is zero).
+constexpr std::uint64_t bytes_of(unsigned char c) { return 0x0101010101010101u * c; }
+constexpr std::uint64_t any_zero(std::uint64_t v) { return (v - bytes_of(1)) & ~v & bytes_of(0x80); }
+std::uint64_t needs_care(std::uint64_t w, std::uint64_t delimiter)
+{
+    return (w & bytes_of(0x80)) | any_zero(w ^ delimiter) | any_zero(w ^ bytes_of('"'))
+         | any_zero(w ^ bytes_of('\n')) | any_zero(w ^ bytes_of('\r'));
+}
+
+// Every byte of text of n >= 1 bytes in one word, some twice, the rest
+// zeros, which match neither a delimiter nor a quote; for n <= 8.
+std::uint64_t short_word(const char* p, std::size_t n)
+{
+    if (n == 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        return first | std::uint64_t{last} << 32;
+    }
+    return static_cast<unsigned char>(p[0]) | static_cast<unsigned>(static_cast<unsigned char>(p[n / 2])) << 8
+         | static_cast<unsigned>(static_cast<unsigned char>(p[n - 1])) << 16;
+}
+
 // Text that goes into a row as it stands: ASCII, so nothing to convert, and
 // nothing RFC 4180 quotes (see add_text).
 bool stands_as_is(std::string_view text, char delimiter)
 {
-    if (!text.empty() && (is_space(static_cast<unsigned char>(text.front()))
-                          || is_space(static_cast<unsigned char>(text.back()))))
+    const std::size_t n = text.size();
+    if (n == 0)
+        return true;
+    if (is_space(static_cast<unsigned char>(text.front())) || is_space(static_cast<unsigned char>(text.back())))
         return false;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80 || c == delimiter || c == '"' || c == '\n' || c == '\r')
-            return false;
-    return true;
+    const std::uint64_t d = bytes_of(static_cast<unsigned char>(delimiter));
+    const char* p = text.data();
+    if (n <= 8)
+        return needs_care(short_word(p, n), d) == 0;
+    // Eight bytes at a time, the last eight overlapping the ones before.
+    std::uint64_t care = 0, w;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&w, p + i, 8);  // any byte order: each byte is tested alone
+        care |= needs_care(w, d);
+    }
+    std::memcpy(&w, p + n - 8, 8);
+    care |= needs_care(w, d);
+    return care == 0;
 }
 
 // RFC 4180: quoted when it holds the delimiter, a quote or a line break, or
