@@ -260,4 +260,34 @@ TEST(Records, RowsOfFeetStakesAndElements)
     EXPECT_EQ(plain.text("a\"b"), "\"a\"\"b\"");
 }
 
+// Quoting and conversion decided eight bytes at a time: every length about
+// the words' edges, the byte that matters at every place, each delimiter.
+TEST(Records, TextIsQuotedWhateverItsLengthAndPlace)
+{
+    struct Special {
+        const char* bytes;   // put at the place
+        bool quoted;         // the field is then quoted
+        const char* as_row;  // how the bytes come out inside the field
+    };
+    for (char delimiter : {',', ';', '\t'}) {
+        const RowWriter writer(styled(Numbers::three_decimals, Rows::one_per_point, delimiter, DecimalMark::point,
+                                      LineEnds::lf, FrameKind::math),
+                               Table::alignment_feet);
+        const std::string d(1, delimiter);
+        const Special specials[] = {{d.c_str(), true, d.c_str()},  {"\"", true, "\"\""},
+                                    {"\n", true, "\n"},            {"\r", true, "\r"},
+                                    {"\x82\xA0", false, "\xE3\x81\x82"},  // Shift_JIS, written as UTF-8
+                                    {"x", false, "x"}};
+        for (std::size_t length = 1; length <= 26; ++length)
+            for (std::size_t at = 0; at < length; ++at)
+                for (const Special& special : specials) {
+                    const std::string before(at, 'a'), after(length - at - 1, 'b');
+                    const std::string raw = before + special.bytes + after;
+                    const std::string inside = before + special.as_row + after;
+                    const std::string want = special.quoted ? "\"" + inside + "\"" : inside;
+                    EXPECT_EQ(writer.text(raw), want) << "length " << length << " at " << at;
+                }
+    }
+}
+
 }  // namespace
