@@ -41,12 +41,14 @@ ClothPoint clothoid_point(double a, double l, const Cloth& previous)
     // (a/l*a, l*l/(2*a*a), a*(ul*x)) changes last bits.
     const double r = a * a / l;
     const double t = l / 2 / r;
+    // The sine and cosine first: they don't wait for the series, whose
+    // terms wait each on the one before, so the core works on both at once.
+    const double sin_t = std::sin(t);
+    const double cos_t = std::cos(t);
     const Series series = clothoid_series(t);
     const double ul = std::sqrt(2 * std::fabs(t));  // L/A
     const double x = a * ul * series.x;
     const double y = a * ul * series.y;
-    const double sin_t = std::sin(t);
-    const double cos_t = std::cos(t);
     const double xm = x - (a / ul) * sin_t;
     const double dr = (cos_t - 1) * (a / ul) + y;
     return ClothPoint{Cloth{a, l, r, t, x, y, xm, dr}, Turn{cos_t, sin_t}};
