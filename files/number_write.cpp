@@ -166,24 +166,48 @@ constexpr int fewest_shift = 3, most_shift = 62;
 
 // By shift: the fewest digits the whole thousandths have, the power of ten
 // from which they have one more (m spans a factor of two, so one more at
-// most), and for either count 10^(16 - digits), the inverse of the step of
-// the 16 significant digits below the thousandths (0 for 16 digits and
-// more, which reach no lower).
+// most), and for either count the largest cut that leaves the thousandth as
+// it is (see write_f53_integers; none where the 16 digits reach no lower).
 struct ShiftDigits {
     int fewest;
     std::uint64_t more_from;
-    std::uint64_t step_fewest, step_more;
+    std::uint64_t keep_fewest, keep_more;
 };
+
+// With p = 10^(16 - digits) the inverse of the 16 digits' step below the
+// thousandths: cut p > (p - 1) 2^(shift - 1) rounds up, so the integer cuts
+// up to floor((p - 1) 2^(shift - 1) / p) keep it.
+constexpr std::uint64_t keep_below(int digits, int shift)
+{
+    if (digits > 15)
+        return 0;
+    const std::uint64_t p = powers_of_ten[16 - digits];
+    return static_cast<std::uint64_t>((static_cast<uint128>(p - 1) << (shift - 1)) / p);
+}
 
 constexpr std::array<ShiftDigits, most_shift + 1> shift_digits = [] {
     std::array<ShiftDigits, most_shift + 1> table{};
     for (int shift = fewest_shift; shift <= most_shift; ++shift) {
         const int fewest = decimal_digits((std::uint64_t{1} << 52) * 1000u >> shift);
-        table[shift] = ShiftDigits{fewest, powers_of_ten[fewest], fewest <= 15 ? powers_of_ten[16 - fewest] : 0,
-                                   fewest + 1 <= 15 ? powers_of_ten[16 - fewest - 1] : 0};
+        table[shift] = ShiftDigits{fewest, powers_of_ten[fewest], keep_below(fewest, shift),
+                                   keep_below(fewest + 1, shift)};
     }
     return table;
 }();
+
+// The eight digits of v < 10^8, the first in the low byte, as text: split
+// into halves of four digits, each into pairs, each into digits, all lanes
+// at once; q = (x 5243) >> 19 is x / 100 for x < 43699, (x 103) >> 10 is
+// x / 10 for x < 179, and no lane's product reaches the next lane.
+std::uint64_t eight_digits(std::uint32_t v)
+{
+    const std::uint64_t halves = v / 10000 | std::uint64_t{v % 10000} << 32;
+    const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007Fu;
+    const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Fu;
+    const std::uint64_t digits = tens | (pairs - tens * 10) << 8;
+    return digits + 0x3030303030303030u;
+}
 
 // The two steps of write_f53 in integers, for 1e-3 <= |value| < 1e15.
 std::size_t write_f53_integers(double value, char* out)
@@ -210,9 +234,7 @@ std::size_t write_f53_integers(double value, char* out)
         // thousandth rounds up, when the exact value lies above whole + 1/2 - g/2.
         // It never lies on that point: (10^k - 1) / (2 10^k) is no binary
         // fraction, so the tie rule of the first step never decides it.
-        const std::uint64_t p = more ? by_shift.step_more : by_shift.step_fewest;
-        const bool up = static_cast<uint128>(cut) * p > static_cast<uint128>(p - 1) << (shift - 1);
-        thousandths = whole + (up ? 1 : 0);
+        thousandths = whole + (cut > (more ? by_shift.keep_more : by_shift.keep_fewest) ? 1 : 0);
     } else {
         // |value| >= 1e12: the 16 digits step by 10^(digits - 16) thousandths,
         // at most 100, and are the printed digits; ties to even.
@@ -238,10 +260,7 @@ std::size_t write_f53_integers(double value, char* out)
         // its leading zeros; then the point and the decimals over what is
         // left of it (out has number_text_max bytes). Built in registers:
         // bytes stored piecemeal and read back whole stall the core.
-        const unsigned high = static_cast<unsigned>(integer / 10000), low = static_cast<unsigned>(integer % 10000);
-        const std::uint64_t digits8 = pair_bits(high / 100) | pair_bits(high % 100) << 16
-                                    | pair_bits(low / 100) << 32 | pair_bits(low % 100) << 48;
-        store_bytes<8>(out + k, digits8 >> (8 * (8 - length)));
+        store_bytes<8>(out + k, eight_digits(static_cast<std::uint32_t>(integer)) >> (8 * (8 - length)));
         const std::uint64_t decimals = '.' | std::uint64_t{'0' + part / 100} << 8 | pair_bits(part % 100) << 16;
         store_bytes<4>(out + k + length, decimals);
         return k + length + 4;
