@@ -75,12 +75,15 @@ Foot solve(const Question& q, const Frame& main_tangent)
         if (passes == pass_limit)
             return refused(Reason::no_rest, l, passes);
         ++passes;
-        const ClothPoint point = clothoid_point(q.a, l, cloth);
-        cloth = point.cloth;
-        if (cloth.t > pi / 2)
+        // The tangent angle first, as clothoid_point forms it (0 where a or l
+        // is 0): past the right angle the point is never used, and its series
+        // there takes ever more terms, up to hundreds far past it.
+        if (q.a != 0 && l != 0 && l / 2 / (q.a * q.a / l) > pi / 2)
             return refused(passes == 1 ? Reason::first_past_right_angle
                                        : Reason::later_past_right_angle,
                            l, passes);
+        const ClothPoint point = clothoid_point(q.a, l, cloth);
+        cloth = point.cloth;
         henkan = wl_henkan(point.tangent, cloth.x, cloth.y, x, y);
         history.add(l);
         // Step 3.4, frozen order: the arc on the osculating circle to the
