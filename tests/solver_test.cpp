@@ -71,6 +71,8 @@ const SolvePin solve_pins[] = {
      Reason::answer, 4, 0x1.87ab6e39e378dp+15, 0x1.7773f613bc5fp+12, 0x1.9640081b666bcp+5},  // 50.781265
     {"estimates_alternate_mirrored", {0x1.ep+5, -0x1p+0, 0x0p+0, 0x0p+0, 0x0p+0, 0x1.87ab6e3c31df7p+15, -0x1.7773f61aa3f03p+12},
      Reason::answer, 4, 0x1.87ab6e39e378dp+15, -0x1.7773f613bc5fp+12, 0x1.9640081b666bcp+5},  // 50.781265
+    {"wanders_far_past_the_right_angle", {0x1.9p+6, 0x1p+0, 0x0p+0, 0x0p+0, 0x0p+0, 0x1.1f8p+13, 0x1.b5fdp+19},
+     Reason::later_past_right_angle, 50, 0x0p+0, 0x0p+0, 0x1.609a7ba56992ap+10},  // 1410.413797, t near 99.5
     {"wanders_past_the_pass_limit", {0x1.ep+5, 0x1p+0, 0x0p+0, 0x0p+0, 0x0p+0, 0x1.3102f5c28f5c3p+13, 0x1.685a0e147ae14p+17},
      Reason::no_rest, 10000, 0x0p+0, 0x0p+0, 0x1.378d43574e35dp+4},  // 19.471988
     {"on_the_start_normal", {0x1.9p+6, 0x1p+0, 0x0p+0, 0x1.f4p+10, 0x1.f4p+9, 0x1.f4p+10, 0x1.388p+12},
