@@ -92,7 +92,6 @@ const char* status_of(Whereabouts where)
 // the row's foot; the status.
 struct PointRows {
     std::span<const Found> feet;
-    std::span<const RowHeights> heights;  // --heights: each foot's, else empty
     int nearest = -1;  // index in feet of the row's foot
     const char* status = "far";
     std::optional<std::size_t> track;  // the alignment that decides a status without a foot
@@ -241,8 +240,8 @@ void add_rows(std::string& out, const Shared& s, const PointLine& subject, const
             r.foot_y = f.point.y;
             r.foot_x = f.point.x;
             r.element = f.number;
-            if (!rows.heights.empty())
-                r.heights = rows.heights[static_cast<std::size_t>(found - rows.feet.data())];
+            if (s.writer.style().heights)
+                r.heights = row_heights(s.tracks[found->track].heights, f.station, f.offset);
         }
         r.z = subject.z_text;
         r.z_value = subject.z;
@@ -277,7 +276,7 @@ Shot picture_shot(const Shared& s, const PointLine& subject, const PointRows& ro
     if (rows.nearest >= 0 && subject.z && s.writer.style().heights) {
         const Found& f = rows.feet[rows.nearest];
         const Track& t = s.tracks[f.track];
-        const RowHeights& h = rows.heights[static_cast<std::size_t>(rows.nearest)];
+        const RowHeights h = row_heights(t.heights, f.foot.station, f.foot.offset);
         shot.height = ShotHeight{f.foot.station, written_station(*t.alignment, f.foot.station), f.track, *subject.z,
                                  h.design_z ? std::optional<double>(*subject.z - *h.design_z) : std::nullopt};
     }
@@ -367,7 +366,6 @@ public:
         });
         placed_.resize(points_.size());
         feet_.clear();
-        heights_.clear();
         for (std::size_t k = 0; k < order_.size(); ++k) {
             const Next& next = order_[k];
             // The next point's cell on its way while this one is placed.
@@ -376,11 +374,6 @@ public:
             place_point(s_, next.at, scratch_);
             placed_[next.point] = Placed{feet_.size(), scratch_.feet.size(), scratch_.outcome};
             feet_.insert(feet_.end(), scratch_.feet.begin(), scratch_.feet.end());
-            // The heights while the points come along the curve: the
-            // profile's pieces near the last point's are still in the cache.
-            if (s_.writer.style().heights)
-                for (const Found& f : scratch_.feet)
-                    heights_.push_back(row_heights(s_.tracks[f.track].heights, f.foot.station, f.foot.offset));
         }
         for (std::size_t j = 0; j < lines_.size(); ++j) {
             const Waiting& line = lines_[j];
@@ -390,10 +383,8 @@ public:
             }
             const std::size_t i = line.point;
             const Placed& p = placed_[i];
-            const PointRows rows{std::span<const Found>(feet_.data() + p.first, p.count),
-                                 heights_.empty() ? std::span<const RowHeights>()
-                                                  : std::span<const RowHeights>(heights_.data() + p.first, p.count),
-                                 p.outcome.nearest, p.outcome.status, p.outcome.track};
+            const PointRows rows{std::span<const Found>(feet_.data() + p.first, p.count), p.outcome.nearest,
+                                 p.outcome.status, p.outcome.track};
             add_rows(done.rows, s_, points_[i], rows);
             if (s_.picture)
                 done.shots.push_back(picture_shot(s_, points_[i], rows));
@@ -432,7 +423,6 @@ private:
     std::vector<Next> order_;
     std::vector<Placed> placed_;
     std::vector<Found> feet_;
-    std::vector<RowHeights> heights_;  // --heights: each of feet_'s
     Scratch scratch_;
 };
 

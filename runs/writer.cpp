@@ -186,6 +186,19 @@ std::size_t put_number(char* out, const RowStyle& style, double v)
     return n;
 }
 
+// put_number of three decimals with a decimal point, at once.
+std::size_t put_plain_number(char* out, double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    const std::size_t n = write_f53(v, out);
+    if (n == 6 && std::memcmp(out, "-0.000", 6) == 0) {
+        std::memcpy(out, "0.000", 5);
+        return 5;
+    }
+    return n;
+}
+
 // A value of a numeric cell at out, its length returned.
 std::size_t put_value(char* out, const RowStyle& style, const Field& f)
 {
@@ -258,6 +271,7 @@ void put_row(std::string& out, const RowStyle& style, std::span<const Field> fie
                                                                : value_text_max;
     }
     if (whole && bound <= row_room) {
+        const bool plain_numbers = style.numbers == Numbers::three_decimals && style.decimal == DecimalMark::point;
         char room[row_room];
         char* p = room;
         bool first = true;
@@ -267,6 +281,8 @@ void put_row(std::string& out, const RowStyle& style, std::span<const Field> fie
             first = false;
             if (f.cell == Cell::text || f.cell == Cell::ready)
                 put_text(p, f.s);
+            else if (f.cell == Cell::number && plain_numbers)
+                p += put_plain_number(p, f.v);
             else if (f.cell != Cell::none)
                 p += put_value(p, style, f);
         }
@@ -484,7 +500,9 @@ void RowWriter::add_with_heights(std::string& out, const FootRecord& r) const
 {
     Field f[18];
     put_foot(f, r);
-    f[11] = text_of(r.z);
+    // z that reads as a number stands as it is, as y and x do (the reader
+    // gives it the point where it had a comma beside a comma delimiter).
+    f[11] = r.z_value ? ready(r.z) : text_of(r.z);
     f[12] = maybe(r.heights.design_z);
     f[13] = r.z_value && r.heights.design_z ? number(*r.z_value - *r.heights.design_z) : none();
     f[14] = percent(r.heights.grade);
