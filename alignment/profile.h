@@ -69,6 +69,8 @@
 // PVIs given (pvi + 1 for the one refused).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -195,5 +197,45 @@ struct ProfileKey {
 };
 
 std::vector<ProfileKey> profile_keys(const Profile& profile);
+
+// ---- level_at, inline: a run asks it of every row ----------------------
+
+// A piece's height and grade d along it.
+inline Level evaluate_piece(const VerticalPiece& p, double d)
+{
+    if (p.sigma_r != 0) {
+        const double R = std::fabs(p.sigma_r), sigma = p.sigma_r > 0 ? 1 : -1;
+        const double u = d + p.a;
+        // Past the circle's side (|u| > R, a rounding away) or not a
+        // number: 0, as fmax gives it, without its call.
+        const double across = (R - u) * (R + u);
+        const double root = std::sqrt(across > 0 ? across : 0.0);
+        const double rise = d * (p.b + sigma * d) / (p.c + root);
+        return Level{p.z_start + rise, sigma * u / root};
+    }
+    // A parabola, or a grade with a rate of 0.
+    return Level{p.z_start + d * (p.grade_start + 0.5 * d * p.a), p.grade_start + d * p.a};
+}
+
+inline std::optional<Level> level_at(const Profile& profile, double internal)
+{
+    const std::vector<VerticalPiece>& pieces = profile.pieces;
+    if (pieces.empty()) {
+        const std::optional<Height> h = height_at(profile, internal);
+        return h ? std::optional<Level>(Level{h->z, h->grade}) : std::nullopt;
+    }
+    if (!(internal >= pieces.front().start && internal <= pieces.back().end))
+        return std::nullopt;
+    // The index's guess, as height_at takes it but by the step's inverse:
+    // the place is off by far less than the piece it steps back, so the
+    // guess still starts at or before the station. internal >= index_from,
+    // so the place is not negative and truncation is its floor.
+    const double place = (internal - profile.index_from) * profile.index_per_step;
+    const std::size_t k = place < 1 ? 0 : std::min(static_cast<std::size_t>(place) - 1, profile.index.size() - 1);
+    std::size_t i = profile.index[k];
+    while (internal >= pieces[i].end && i + 1 < pieces.size())
+        ++i;
+    return evaluate_piece(pieces[i], internal - pieces[i].start);
+}
 
 }  // namespace foot
