@@ -483,21 +483,106 @@ void put_foot(Field* f, const FootRecord& r)
 
 }  // namespace
 
-void RowWriter::add(std::string& out, const FootRecord& r) const
+namespace {
+
+// The integer's digits at p, p moved past them.
+void put_integer(char*& p, long long n)
 {
-    if (style_.heights) {
-        add_with_heights(out, r);
-        return;
-    }
-    Field f[12];
-    put_foot(f, r);
-    f[11] = ready(r.nearest ? "1" : "0");
-    put_row(out, style_, std::span<const Field>(f, style_.rows == Rows::one_per_foot ? 12 : 11));
+    p = std::to_chars(p, p + 24, n).ptr;
 }
 
-// The same row with its heights after element, --all's nearest last.
-void RowWriter::add_with_heights(std::string& out, const FootRecord& r) const
+// A number of three decimals with a point at p, p moved past it; nothing
+// for none.
+void put_maybe(char*& p, const std::optional<double>& v)
 {
+    if (v)
+        p += put_plain_number(p, *v);
+}
+
+// A foot's row of the common style written straight, without its fields:
+// three decimals with a point, plain stations, texts that stand as they
+// are, a row that fits its room. False, nothing written, elsewhere. The
+// same bytes as add_foot_row_by_fields.
+bool add_foot_row_at_once(std::string& out, const RowStyle& style, const FootRecord& r)
+{
+    const char d = style.delimiter;
+    if (style.numbers != Numbers::three_decimals || style.decimal != DecimalMark::point
+        || style.station_form != StationForm::plain || !stands_as_is(r.name, d)
+        || (style.heights && !r.z_value && !stands_as_is(r.z, d)))
+        return false;
+    constexpr int most_numbers = 9;  // station, offset, foot, design_z, dz, grade, cant; feet and element
+    const std::size_t texts = r.name.size() + r.y.size() + r.x.size() + r.status.size() + r.alignment.size() + r.z.size();
+    if (texts + most_numbers * (number_text_max + 1) + 32 > row_room)
+        return false;
+    char room[row_room];
+    char* p = room;
+    put_text(p, r.name);
+    *p++ = d;
+    put_text(p, r.y);
+    *p++ = d;
+    put_text(p, r.x);
+    *p++ = d;
+    if (r.has_foot) {
+        p += put_plain_number(p, r.station);
+        *p++ = d;
+        p += put_plain_number(p, style.positive == Side::right ? -r.offset : r.offset);
+        *p++ = d;
+        p += put_plain_number(p, r.foot_y);
+        *p++ = d;
+        p += put_plain_number(p, r.foot_x);
+    } else {
+        *p++ = d;
+        *p++ = d;
+        *p++ = d;
+    }
+    *p++ = d;
+    put_integer(p, r.feet);
+    *p++ = d;
+    put_text(p, r.status);
+    *p++ = d;
+    put_text(p, r.alignment);
+    *p++ = d;
+    if (r.has_foot)
+        put_integer(p, r.element);
+    if (style.heights) {
+        *p++ = d;
+        put_text(p, r.z);
+        *p++ = d;
+        put_maybe(p, r.heights.design_z);
+        *p++ = d;
+        if (r.z_value && r.heights.design_z)
+            p += put_plain_number(p, *r.z_value - *r.heights.design_z);
+        *p++ = d;
+        if (r.heights.grade)
+            p += put_plain_number(p, *r.heights.grade * 100);
+        if (style.cant) {
+            *p++ = d;
+            put_maybe(p, r.heights.cant);
+        }
+    }
+    if (style.rows == Rows::one_per_foot) {
+        *p++ = d;
+        *p++ = r.nearest ? '1' : '0';
+    }
+    if (style.line_ends == LineEnds::crlf)
+        *p++ = '\r';
+    *p++ = '\n';
+    out.append(room, static_cast<std::size_t>(p - room));
+    return true;
+}
+
+}  // namespace
+
+void add_foot_row_by_fields(std::string& out, const RowStyle& style, const FootRecord& r)
+{
+    if (!style.heights) {
+        Field f[12];
+        put_foot(f, r);
+        f[11] = ready(r.nearest ? "1" : "0");
+        put_row(out, style, std::span<const Field>(f, style.rows == Rows::one_per_foot ? 12 : 11));
+        return;
+    }
+    // The heights after element, --all's nearest last.
     Field f[18];
     put_foot(f, r);
     // z that reads as a number stands as it is, as y and x do (the reader
@@ -507,11 +592,17 @@ void RowWriter::add_with_heights(std::string& out, const FootRecord& r) const
     f[13] = r.z_value && r.heights.design_z ? number(*r.z_value - *r.heights.design_z) : none();
     f[14] = percent(r.heights.grade);
     Field* end = f + 15;
-    if (style_.cant)
+    if (style.cant)
         *end++ = maybe(r.heights.cant);
-    if (style_.rows == Rows::one_per_foot)
+    if (style.rows == Rows::one_per_foot)
         *end++ = ready(r.nearest ? "1" : "0");
-    put_row(out, style_, std::span<const Field>(f, end));
+    put_row(out, style, std::span<const Field>(f, end));
+}
+
+void RowWriter::add(std::string& out, const FootRecord& r) const
+{
+    if (!add_foot_row_at_once(out, style_, r))
+        add_foot_row_by_fields(out, style_, r);
 }
 
 void RowWriter::add(std::string& out, const StakeRecord& r) const

@@ -197,13 +197,14 @@ public:
     std::string stake_name(const char* kind, double station, double offset) const;
 
 private:
-    void add_with_heights(std::string& out, const FootRecord& r) const;
-
     RowStyle style_;
     Table table_;
 };
 
 // The point's rows written a piece at a time: the reference for the tests.
 void add_point_rows_the_long_way(std::string& out, const RowStyle& style, const PointRecord& r);
+// A foot's row from its fields, as every style writes it: RowWriter::add
+// writes the common style's straight, and the tests hold the two together.
+void add_foot_row_by_fields(std::string& out, const RowStyle& style, const FootRecord& r);
 
 }  // namespace foot

@@ -107,6 +107,43 @@ TEST(PointRows, PutTogetherAsThePiecesWriteThem)
     }
 }
 
+// A foot's row written straight (the common style) against its fields, in
+// every style, with and without heights and cant: numbers of every kind,
+// texts that stand as they are and texts that don't, rows with no foot.
+TEST(FootRows, PutTogetherAsTheFieldsWriteThem)
+{
+    std::uint64_t state = 2026;
+    const std::vector<std::string>& t = texts();
+    const auto maybe = [&state]() -> std::optional<double> {
+        if (next_random(state) % 4 == 0)
+            return std::nullopt;
+        return some_number(state);
+    };
+    for (RowStyle style : every_style()) {
+        for (int variant = 0; variant < 8; ++variant) {
+            style.heights = variant % 2 == 1;
+            style.cant = variant % 4 == 3;
+            style.station_form = variant >= 4 ? StationForm::km : StationForm::plain;
+            style.positive = variant % 3 == 0 ? Side::right : Side::left;
+            for (int i = 0; i < 40; ++i) {
+                const std::string& name = t[next_random(state) % t.size()];
+                const std::string& z = t[next_random(state) % t.size()];
+                FootRecord r{name, "1251500.0", "2683080", next_random(state) % 5 != 0, some_number(state),
+                             some_number(state), some_number(state), some_number(state),
+                             static_cast<int>(next_random(state) % 3000), static_cast<long long>(next_random(state) % 4),
+                             "answer", "Main road", next_random(state) % 2 == 0};
+                r.z = z;
+                r.z_value = next_random(state) % 3 == 0 ? std::nullopt : std::optional<double>(some_number(state));
+                r.heights = RowHeights{maybe(), maybe(), maybe()};
+                std::string fast = "before\n", slow = fast;
+                RowWriter(style, Table::alignment_feet).add(fast, r);
+                add_foot_row_by_fields(slow, style, r);
+                ASSERT_EQ(fast, slow) << "name " << name.size() << " bytes, variant " << variant;
+            }
+        }
+    }
+}
+
 struct PinnedRow {
     const char* name;
     RowStyle style;
