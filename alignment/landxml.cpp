@@ -388,7 +388,7 @@ public:
             return *r;
         if (std::optional<Refusal> r = element_stations(nodes, a))
             return *r;
-        if (heights_ == HeightsRead::read) {
+        if (heights_.profiles != HeightsRead::Profiles::none) {
             a.profiles = profiles(node);
             a.cant = cant(node, a);
         }
@@ -542,8 +542,20 @@ private:
         return out;
     }
 
-    // Every ProfAlign and ProfSurf of the alignment's Profiles, in order; a
-    // ProfSurf's PntList2Ds a profile each (the gaps of the ground between).
+    // Whether the profile p (a ProfAlign where design) is one the run reads,
+    // beside those read so far.
+    bool wanted(const pugi::xml_node& p, bool design, const std::vector<Profile>& read) const
+    {
+        if (heights_.profiles == HeightsRead::Profiles::every)
+            return true;
+        if (heights_.name != nullptr)
+            return std::string_view(p.attribute("name").value()) == heights_.name;
+        return design && std::none_of(read.begin(), read.end(), [](const Profile& r) { return !r.surface; });
+    }
+
+    // Every ProfAlign and ProfSurf of the alignment's Profiles that the run
+    // reads, in order; a ProfSurf's PntList2Ds a profile each (the gaps of
+    // the ground between).
     std::vector<Profile> profiles(const pugi::xml_node& node) const
     {
         std::vector<Profile> out;
@@ -552,10 +564,16 @@ private:
             if (!is(profile, "Profile"))
                 continue;
             for (const pugi::xml_node p : profile.children()) {
-                if (is(p, "ProfAlign")) {
-                    out.push_back(vertical(p, ++order));
-                } else if (is(p, "ProfSurf")) {
-                    const std::string head = profile_head(p, ++order);
+                const bool design = is(p, "ProfAlign");
+                if (!design && !is(p, "ProfSurf"))
+                    continue;
+                ++order;
+                if (!wanted(p, design, out))
+                    continue;
+                if (design) {
+                    out.push_back(vertical(p, order));
+                } else {
+                    const std::string head = profile_head(p, order);
                     const std::string name = p.attribute("name").value();
                     bool any = false;
                     for (const pugi::xml_node list : p.children())

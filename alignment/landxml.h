@@ -188,10 +188,21 @@ inline constexpr double straight_radius = 1e12;
 // they write one, or the running stations alone (staStart ignored).
 enum class StationsFrom { elements, running };
 
-// Whether the alignments' profiles and cant are read: a run that takes no
-// heights leaves them unread (a profile of millions of ground points costs
-// it nothing).
-enum class HeightsRead { read, skipped };
+// Which of the alignments' profiles are read, and whether their cant: every
+// profile; the one a run takes (the profile of that name, <ProfAlign> or
+// <ProfSurf>, or where name is null the first <ProfAlign>), beside the cant;
+// or nothing, for a run that takes no heights. A profile not read costs
+// nothing (a ground of millions of points among them), and its faults
+// refuse nothing.
+struct HeightsRead {
+    enum class Profiles { every, taken, none };
+    Profiles profiles = Profiles::every;
+    const char* name = nullptr;  // taken: the profile's name; null: the first <ProfAlign>
+
+    static constexpr HeightsRead every() { return {Profiles::every, nullptr}; }
+    static constexpr HeightsRead taken(const char* name) { return {Profiles::taken, name}; }
+    static constexpr HeightsRead none() { return {Profiles::none, nullptr}; }
+};
 
 // With names, the first alignment of each name, in the file's order (a
 // name given twice counts once); a warning line for each name that several
@@ -200,16 +211,16 @@ enum class HeightsRead { read, skipped };
 using AlignmentNames = std::vector<std::string>;
 LandXmlRead read_landxml(const FileName& file, const AlignmentNames& names,
                          StationsFrom from = StationsFrom::elements, std::size_t limit = landxml_limit,
-                         HeightsRead heights = HeightsRead::read);
+                         HeightsRead heights = HeightsRead::every());
 LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file, const AlignmentNames& names,
-                               StationsFrom from = StationsFrom::elements, HeightsRead heights = HeightsRead::read);
+                               StationsFrom from = StationsFrom::elements, HeightsRead heights = HeightsRead::every());
 
 // The same with one name, or none.
 LandXmlRead read_landxml(const FileName& file, std::optional<std::string_view> name,
                          StationsFrom from = StationsFrom::elements, std::size_t limit = landxml_limit,
-                         HeightsRead heights = HeightsRead::read);
+                         HeightsRead heights = HeightsRead::every());
 LandXmlRead read_landxml_bytes(std::string_view bytes, std::string_view file,
                                std::optional<std::string_view> name, StationsFrom from = StationsFrom::elements,
-                               HeightsRead heights = HeightsRead::read);
+                               HeightsRead heights = HeightsRead::every());
 
 }  // namespace foot

@@ -456,7 +456,7 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
         return refuse(err, why);
 
     LandXmlRead read;
-    const HeightsRead taken = o.heights ? HeightsRead::read : HeightsRead::skipped;
+    const HeightsRead taken = o.heights ? HeightsRead::taken(o.profile) : HeightsRead::none();
     if (const std::string why = read_alignments(o.alignment_file, o.names, o.stations_from, taken, err, read);
         !why.empty())
         return refuse(err, why);

@@ -126,7 +126,7 @@ int elements_run(const ElementsRunOptions& o, std::FILE* out, std::FILE* err, co
             return refuse(err, std::string("-o ") + o.output.narrow + " is the alignment file " + file);
     }
     LandXmlRead read;
-    const HeightsRead taken = o.table == ElementTable::horizontal ? HeightsRead::skipped : HeightsRead::read;
+    const HeightsRead taken = o.table == ElementTable::horizontal ? HeightsRead::none() : HeightsRead::every();
     if (const std::string why = read_alignments(o.file, o.names, o.stations_from, taken, err, read); !why.empty())
         return refuse(err, why);
 

@@ -529,7 +529,7 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     ChosenHeights heights;
     if (on_alignment) {
         const AlignmentNames names = o.name != nullptr ? AlignmentNames{o.name} : AlignmentNames{};
-        const HeightsRead taken = o.heights ? HeightsRead::read : HeightsRead::skipped;
+        const HeightsRead taken = o.heights ? HeightsRead::taken(o.profile) : HeightsRead::none();
         if (const std::string why = read_alignments(o.alignment_file, names, o.stations_from, taken, err, read);
             !why.empty())
             return refuse(err, why);

@@ -1196,3 +1196,52 @@ TEST(LandXmlHeights, BuilderRefusalsNameTheirElement)
         EXPECT_EQ(error.find('\n'), std::string::npos) << k.name;
     }
 }
+
+namespace {
+
+// The names of an alignment's profiles as read, a piece of a ground each.
+std::vector<std::string> profile_names(const LandXmlRead& r)
+{
+    std::vector<std::string> names;
+    for (const Profile& p : r.model.alignments.at(0).profiles)
+        names.push_back(p.name + (p.error.empty() ? "" : " (refused)"));
+    return names;
+}
+
+}  // namespace
+
+// A run reads the profile it takes and no other: a ground of millions of
+// points beside the design costs a run of the design nothing, and the
+// faults of a profile not taken stay unread.
+TEST(LandXmlHeights, ARunReadsTheProfileItTakes)
+{
+    const std::string extra = "<Profile>\n"
+                              "<ProfSurf name=\"EG\"><PntList2D>1000 1 1100 2</PntList2D>\n"
+                              "<PntList2D>1150 2 1200 3</PntList2D></ProfSurf>\n"
+                              "<ProfAlign name=\"FG\"><PVI>1000 10</PVI><PVI>1200 12</PVI></ProfAlign>\n"
+                              "<ProfAlign name=\"Bad\"><PVI>1100 10</PVI><PVI>1050 12</PVI></ProfAlign>\n"
+                              "</Profile>\n"
+                              "<Cant name=\"C\" gauge=\"1.435\">\n"
+                              "<CantStation station=\"1050\" appliedCant=\"0\" curvature=\"cw\"/></Cant>\n";
+    const std::string xml = short_road(extra);
+    struct Case {
+        const char* name;
+        HeightsRead heights;
+        std::vector<std::string> profiles;
+        bool cant;
+    };
+    const Case cases[] = {
+        {"every profile", HeightsRead::every(), {"EG", "EG", "FG", "Bad (refused)"}, true},
+        {"the first design profile", HeightsRead::taken(nullptr), {"FG"}, true},
+        {"a ground by its name, every piece", HeightsRead::taken("EG"), {"EG", "EG"}, true},
+        {"a refused profile by its name", HeightsRead::taken("Bad"), {"Bad (refused)"}, true},
+        {"a name no profile has", HeightsRead::taken("None"), {}, true},
+        {"no heights", HeightsRead::none(), {}, false},
+    };
+    for (const Case& k : cases) {
+        const LandXmlRead r = read_landxml_bytes(xml, "road.xml", std::nullopt, StationsFrom::elements, k.heights);
+        ASSERT_EQ(r.error, "") << k.name;
+        EXPECT_EQ(profile_names(r), k.profiles) << k.name;
+        EXPECT_EQ(r.model.alignments[0].cant.has_value(), k.cant) << k.name;
+    }
+}
