@@ -448,6 +448,7 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     const char* file = o.alignment_file.narrow != nullptr ? o.alignment_file.narrow : "(null)";
     ManyLines many;
     many.subjects = o.subjects;
+    many.heights = o.heights;
     many.output = o.output;
     many.svg = o.svg;
     many.inputs.push_back(NamedInput{std::string("the alignment file ") + file, o.alignment_file});

@@ -154,6 +154,19 @@ void give_hints(const ManyLines& m, const Tally& tally, const FileReading& file,
             hints.push_back(text);
         }
     }
+    if (tally.points > 0 && m.heights && file.header_line() == 0 && r.layout.by_count && r.layout.z < 0
+        && !line.empty()) {
+        // A file without a header gives no z of itself: its fourth number
+        // may be the heights the rows leave out.
+        Reading with_z = r;
+        with_z.layout = Layout{false, 0, 1, 2, 3};
+        with_z.z_needed = true;
+        std::string scratch;
+        const SubjectLine s = read_subject_line(line, with_z, scratch);
+        if (s.kind == LineKind::point && s.z)
+            hints.push_back("the points have a fourth number, which is no z without its column: try --columns "
+                            "name,y,x,z");
+    }
     for (const std::string& hint : hints)
         std::fprintf(err, "clothoid-foot: %s\n", hint.c_str());
     std::fflush(err);

@@ -25,6 +25,8 @@
 //     meeting it with y and x exchanged             exchanged
 //   every point 1e-4 to 1e-2 (1e2 to 1e4) times   --scale 1000 times smaller
 //     the clothoid's length from its start          (larger)
+//   --heights, no header and no z column, and     --columns name,y,x,z
+//     the first point's line has a fourth number
 #pragma once
 
 #include "files/open.h"
@@ -62,7 +64,8 @@ struct ManyLines {
     struct {
         double y = 0, x = 0, length = 0, scale = 0;
     } clothoid;
-    std::string footer;  // written once the input was read to its end
+    bool heights = false;  // --heights: for the hint on a z the layout reads none of
+    std::string footer;    // written once the input was read to its end
     std::size_t read_block = 1 << 16;
     std::size_t chunk = 1 << 17;
     int jobs = 1;

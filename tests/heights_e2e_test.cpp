@@ -234,6 +234,37 @@ TEST(HeightsRun, ThreeDecimalsAndSubjectsWithoutHeights)
 // The same cant written in millimetres beside a gauge in millimetres, or
 // beside one in metres: the rows are those of the cant in metres, in the
 // file's unit; --elements --cant shows it as read.
+// A file without a header whose lines carry a fourth number: --heights
+// reads no z from it unless asked, and says how once.
+TEST(HeightsRun, AFourthNumberWithoutItsColumnIsHinted)
+{
+    Scratch dir;
+    dir.write("rail.xml", landxml(profile_xml));
+    dir.write("four.txt", "A 1251012 2683016 1000.5\nB 1251012 2683016 1000.7\n");
+    dir.write("three.txt", "A 1251012 2683016\n");
+    dir.write("named.csv", "name,y,x,code\nA,1251012,2683016,7\n");
+    const std::string hint =
+        "clothoid-foot: the points have a fourth number, which is no z without its column: try --columns name,y,x,z\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool hinted;
+    };
+    const Case cases[] = {
+        {"a fourth number", {"--stations", "--heights", "--alignment", "rail.xml", "four.txt"}, true},
+        {"its column given", {"--stations", "--heights", "--columns", "name,y,x,z", "--alignment", "rail.xml", "four.txt"},
+         false},
+        {"no heights asked", {"--stations", "--alignment", "rail.xml", "four.txt"}, false},
+        {"three fields", {"--stations", "--heights", "--alignment", "rail.xml", "three.txt"}, false},
+        {"a header that names no z", {"--stations", "--heights", "--alignment", "rail.xml", "named.csv"}, false},
+    };
+    for (const Case& k : cases) {
+        const Outcome o = run_tool(dir, k.args);
+        EXPECT_EQ(o.status, 0) << k.name << ": " << o.err;
+        EXPECT_EQ(o.err.find(hint) != std::string::npos, k.hinted) << k.name << ": " << o.err;
+    }
+}
+
 TEST(HeightsRun, ACantInMillimetresIsWrittenInTheFilesUnit)
 {
     Scratch dir;
