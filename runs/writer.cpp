@@ -230,7 +230,7 @@ std::size_t put_value(char* out, const RowStyle& style, const Field& f)
 
 // Copies text to p and moves p past it. A row's pieces are short: up to 16
 // bytes go in at most two moves each, without a call.
-void put_text(char*& p, std::string_view text)
+[[gnu::always_inline]] inline void put_text(char*& p, std::string_view text)
 {
     const std::size_t n = text.size();
     const char* from = text.data();
