@@ -1408,6 +1408,12 @@ std::vector<Piece> pieces(const Alignment& a)
 // A point of the strip: internal station, height.
 using StationHeight = std::pair<double, double>;
 
+// Whether the strip can draw a profile: there, read, and with elements.
+bool drawn_profile(const Profile* p)
+{
+    return p != nullptr && p->error.empty() && !p->elements.empty();
+}
+
 // The profile from s0 to s1: a grade by its ends, a curve by its own
 // heights at most two pixels apart (step stations).
 std::vector<StationHeight> design_points(const Profile& pr, double s0, double s1, double step)
@@ -1619,7 +1625,7 @@ private:
     StripScale strip_scale(double s0, double s1, double z_lo, double z_hi, double left) const;
     void strip();
     void strip_axes(const Alignment& a, const Profile& pr);
-    void strip_marks(const std::vector<StationHeight>& design, const std::vector<StationHeight>& tangents,
+    void strip_marks(const std::vector<std::vector<StationHeight>>& design, const std::vector<StationHeight>& tangents,
                      const std::vector<StripKey>& keys, const std::vector<StripHeight>& heights, double r);
     void strip_labels(const std::vector<StripKey>& keys, const std::vector<StripHeight>& heights, double r);
     bool fixed_label(double x, double y, double size, const std::string& cls, const std::string& text);
@@ -2092,8 +2098,7 @@ std::string AlignmentSvg::text()
 void AlignmentSvg::choose_strip()
 {
     const auto usable = [&](std::size_t t) {
-        return t < p_.profiles.size() && t < tracks_.size() && p_.profiles[t] != nullptr
-            && p_.profiles[t]->error.empty() && !p_.profiles[t]->elements.empty();
+        return t < p_.profiles.size() && t < tracks_.size() && !p_.profiles[t].empty() && drawn_profile(p_.profiles[t][0]);
     };
     std::vector<long long> on(p_.profiles.size(), 0);
     for (const Shot& s : p_.shots)
@@ -2226,8 +2231,16 @@ StripScale AlignmentSvg::strip_scale(double s0, double s1, double z_lo, double z
 void AlignmentSvg::strip()
 {
     const Alignment& a = tracks_[strip_track_];
-    const Profile& pr = *p_.profiles[strip_track_];
+    const Profile& pr = *p_.profiles[strip_track_][0];
     const auto [s0, s1] = strip_stations(a, pr);
+    // Every piece of a ground, each a line of its own: none drawn across a gap.
+    const auto design = [&](double step) {
+        std::vector<std::vector<StationHeight>> lines;
+        for (const Profile* piece : p_.profiles[strip_track_])
+            if (drawn_profile(piece))
+                lines.push_back(design_points(*piece, s0, s1, step));
+        return lines;
+    };
     const bool curves = !pr.surface && std::any_of(pr.elements.begin(), pr.elements.end(), [](const VerticalElement& e) {
         return e.kind != VerticalKind::grade;
     });
@@ -2237,8 +2250,9 @@ void AlignmentSvg::strip()
     // The heights to hold: the profile's at two pixels of the widest plot.
     const double widest_plot = width_ - strip_left_px - strip_right_px - 2 * StripScale::inset;
     Extent range;  // u: station, v: height
-    for (const auto& [s, z] : design_points(pr, s0, s1, 2 * (s1 - s0) / widest_plot))
-        range.add(s, z);
+    for (const std::vector<StationHeight>& line : design(2 * (s1 - s0) / widest_plot))
+        for (const auto& [s, z] : line)
+            range.add(s, z);
     for (const auto& [s, z] : tangents)
         range.add(s, z);
     for (const StripKey& k : keys)
@@ -2264,7 +2278,7 @@ void AlignmentSvg::strip()
     placer_.emplace(Rect{0, strip_top(), width_, strip_top() + strip_h_});
     strip_axes(a, pr);
     strip_r_ = heights.size() > many_points ? 1.5 : height_r_px;
-    strip_marks(design_points(pr, s0, s1, 2 * sc_.s_px), tangents, keys, heights, strip_r_);
+    strip_marks(design(2 * sc_.s_px), tangents, keys, heights, strip_r_);
     strip_labels(keys, heights, strip_r_);
 }
 
@@ -2314,7 +2328,8 @@ void AlignmentSvg::strip_axes(const Alignment& a, const Profile& pr)
 
 // The profile and its grades through the PVIs (curves give way to labels),
 // the heights with their sticks (never crossed) and the keys; taken.
-void AlignmentSvg::strip_marks(const std::vector<StationHeight>& design, const std::vector<StationHeight>& tangents,
+void AlignmentSvg::strip_marks(const std::vector<std::vector<StationHeight>>& design,
+                               const std::vector<StationHeight>& tangents,
                                const std::vector<StripKey>& keys, const std::vector<StripHeight>& heights, double r)
 {
     const auto polyline = [this](const std::vector<StationHeight>& at, std::string& path, double half) {
@@ -2326,7 +2341,8 @@ void AlignmentSvg::strip_marks(const std::vector<StationHeight>& design, const s
         }
     };
     polyline(tangents, strip_tangents_, 0.5);
-    polyline(design, strip_profile_, 1.5);
+    for (const std::vector<StationHeight>& line : design)
+        polyline(line, strip_profile_, 1.5);
     for (const StripHeight& h : heights) {
         const double x = sc_.x(h.s), y = sc_.y(h.z);
         if (h.dz) {

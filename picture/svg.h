@@ -165,10 +165,11 @@ struct Picture {
     std::string unit{};            // the alignments' linearUnit as written
     double start_station = 0;      // the clothoid's station at its start
     PictureOptions asked{};
-    // --heights: each alignment's profile (none where it has none), in the
-    // order of alignments; empty without --heights. A strip under the plan
-    // draws the profile and the shots' heights.
-    std::vector<const Profile*> profiles{};
+    // --heights: each alignment's profile, then the further pieces of a
+    // ground of that name (none where it has none), in the order of
+    // alignments; empty without --heights. A strip under the plan draws the
+    // profile, every piece of it, and the shots' heights.
+    std::vector<std::vector<const Profile*>> profiles{};
 };
 
 // The whole file; the caller decides where it goes.

@@ -537,7 +537,7 @@ int alignment_run(const AlignmentRunOptions& o, std::FILE* in, std::FILE* out, s
     picture.asked = o.picture;
     if (o.heights)
         for (const AlignmentHeights& h : heights.alignments)
-            picture.profiles.push_back(h.profile);
+            picture.profiles.push_back(profile_pieces(h));
     return run_many(many, targets, [&shared](const Work& w) { return work_rows(shared, w); },
                     shared.picture ? &picture : nullptr, in, out, err, context);
 }

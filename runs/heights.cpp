@@ -95,4 +95,13 @@ RowHeights row_heights(const AlignmentHeights& heights, double internal, double 
     return row;
 }
 
+std::vector<const Profile*> profile_pieces(const AlignmentHeights& heights)
+{
+    if (heights.profile == nullptr)
+        return {};
+    std::vector<const Profile*> pieces{heights.profile};
+    pieces.insert(pieces.end(), heights.more.begin(), heights.more.end());
+    return pieces;
+}
+
 }  // namespace foot

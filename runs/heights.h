@@ -72,4 +72,8 @@ std::string take_heights(const std::vector<Alignment>& alignments, const char* p
 
 RowHeights row_heights(const AlignmentHeights& heights, double internal, double offset);
 
+// The profile an alignment takes and the further pieces of a ground, in
+// order; empty where it takes none.
+std::vector<const Profile*> profile_pieces(const AlignmentHeights& heights);
+
 }  // namespace foot

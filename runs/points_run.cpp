@@ -582,7 +582,7 @@ int points_run(const PointsRunOptions& o, std::FILE* in, std::FILE* out, std::FI
     if (on_alignment) {
         picture_alignments(picture, read.model);
         if (o.heights)
-            picture.profiles.push_back(c.heights.profile);
+            picture.profiles.push_back(profile_pieces(c.heights));
     } else {
         picture.clothoid = clothoid_of_picture;
         picture.hpx = hpx;

@@ -372,7 +372,7 @@ struct Road {
         profile.elements = std::get<std::vector<VerticalElement>>(vertical_elements(pvis));
         picture.alignments = &tracks;
         picture.unit = "meter";
-        picture.profiles = {&profile};
+        picture.profiles = {{&profile}};
     }
     static std::vector<Pvi> crest_and_sag() { return {pvi(1000, 50), pvi(1100, 54, 80), pvi(1260, 50.8, 100), pvi(1400, 53.6)}; }
     static Pvi pvi(double s, double z, std::optional<double> parabola = std::nullopt)
@@ -636,15 +636,15 @@ TEST(ProfileStrip, ItsAlignmentIsTheOneMostHeightsLieOn)
     };
     struct Case {
         const char* what;
-        std::vector<const Profile*> profiles;
+        std::vector<std::vector<const Profile*>> profiles;
         std::vector<std::size_t> heights_on;
         const char* title;
     };
     const std::vector<Case> cases = {
-        {"most on the second", {&road.profile, &other}, {0, 1, 1}, "Profile FG2 of Second; heights in m"},
-        {"a tie: the first", {&road.profile, &other}, {0, 1}, "Profile FG of Road; heights in m"},
-        {"none: the first with one", {nullptr, &other}, {}, "Profile FG2 of Second; heights in m"},
-        {"most on one without", {&road.profile, nullptr}, {1, 1, 0}, "Profile FG of Road; heights in m"},
+        {"most on the second", {{&road.profile}, {&other}}, {0, 1, 1}, "Profile FG2 of Second; heights in m"},
+        {"a tie: the first", {{&road.profile}, {&other}}, {0, 1}, "Profile FG of Road; heights in m"},
+        {"none: the first with one", {{}, {&other}}, {}, "Profile FG2 of Second; heights in m"},
+        {"most on one without", {{&road.profile}, {}}, {1, 1, 0}, "Profile FG of Road; heights in m"},
     };
     for (const Case& c : cases) {
         road.picture.shots.clear();
@@ -705,13 +705,43 @@ TEST(ProfileStrip, WithoutAProfileThePictureIsThePlanAlone)
     const std::string svg = svg_text(plain.picture);
     EXPECT_EQ(svg.find("strip"), std::string::npos);
     EXPECT_EQ(svg_text(with.picture), svg);
-    with.picture.profiles = {nullptr};
+    with.picture.profiles = {{}};
     EXPECT_EQ(svg_text(with.picture), svg);
     // With one, the strip goes between the plan and the legend.
-    with.picture.profiles = {&with.profile};
+    with.picture.profiles = {{&with.profile}};
     const std::string strip = svg_text(with.picture);
     EXPECT_GT(attribute(strip, strip.find("<svg"), "height"), attribute(svg, svg.find("<svg"), "height") + 200);
     EXPECT_LT(strip.find("url(#strip)"), strip.find("class=\"legend\""));
+}
+
+// A ground in pieces: every piece drawn, each a line of its own, none
+// across the gap between them.
+TEST(ProfileStrip, AGroundInPiecesIsDrawnPieceByPiece)
+{
+    Road road;
+    const auto ground = [](std::vector<Pvi> points) {
+        Profile p;
+        p.name = "EG";
+        p.surface = true;
+        p.pvis = points;
+        p.elements = std::get<std::vector<VerticalElement>>(surface_elements(points));
+        return p;
+    };
+    const Profile first = ground({Road::pvi(1000, 50), Road::pvi(1080, 52), Road::pvi(1150, 51)});
+    const Profile second = ground({Road::pvi(1250, 49), Road::pvi(1400, 53)});
+    road.picture.profiles = {{&first, &second}};
+    const std::string svg = svg_text(road.picture);
+    const std::size_t at = svg.find("<path class=\"profile\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t d = svg.find(" d=\"", at) + 4;
+    const std::string path = svg.substr(d, svg.find('"', d) - d);
+    EXPECT_EQ(std::count(path.begin(), path.end(), 'M'), 2) << path;
+    // Five points in all, in two runs: the second's first vertex a move.
+    const Points points = path_points(svg, "profile");
+    ASSERT_EQ(points.size(), 5u) << path;
+    EXPECT_LT(points[2].first, points[3].first);
+    const std::size_t second_move = path.find('M', 1);
+    EXPECT_EQ(std::count(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(second_move), 'L'), 2) << path;
 }
 
 // Heights at the ends of the double range, and a profile of them: the file
