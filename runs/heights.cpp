@@ -3,6 +3,9 @@
 #include "alignment/cant.h"
 #include "alignment/profile.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace foot {
 
 namespace {
@@ -23,6 +26,31 @@ bool covers(const Alignment& a, const Profile& p)
         return false;
     const double from = a.start_station, to = a.start_station + alignment_length(a);
     return p.elements.front().start <= to && p.elements.back().end >= from;
+}
+
+// A line for each two pieces of a ground that overlap: where they do, the
+// earlier piece gives the heights.
+std::vector<std::string> overlapping_pieces(const Alignment& a, const AlignmentHeights& h, std::string_view file)
+{
+    std::vector<const Profile*> pieces{h.profile};
+    pieces.insert(pieces.end(), h.more.begin(), h.more.end());
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+            const std::vector<VerticalElement>&p = pieces[i]->elements, &q = pieces[j]->elements;
+            if (p.empty() || q.empty())
+                continue;
+            const double from = std::max(p.front().start, q.front().start), to = std::min(p.back().end, q.back().end);
+            if (!(from < to))
+                continue;
+            char span[96];
+            std::snprintf(span, sizeof span, "%.3f to %.3f", from, to);
+            lines.push_back(std::string(file) + ": the ground " + h.profile->name + " of alignment " + a.name
+                            + ": its pieces " + std::to_string(i + 1) + " and " + std::to_string(j + 1)
+                            + " overlap from internal station " + span + ": piece " + std::to_string(i + 1)
+                            + " gives the heights there");
+        }
+    return lines;
 }
 
 }  // namespace
@@ -46,6 +74,9 @@ std::variant<ChosenHeights, std::string> choose_heights(const std::vector<Alignm
             return h.cant->error;
         if (h.cant != nullptr && h.cant->stations.empty())
             h.cant = nullptr;
+        if (!h.more.empty())
+            for (std::string& line : overlapping_pieces(a, h, file))
+                chosen.warnings.push_back(std::move(line));
         any = any || h.profile != nullptr;
         if (h.profile != nullptr && !covers(a, *h.profile))
             chosen.warnings.push_back(std::string(file) + ": the profile " + h.profile->name + " of alignment " + a.name

@@ -350,6 +350,18 @@ TEST(HeightsRun, TheGroundInPieces)
     EXPECT_EQ(rows[1][13], "");
     EXPECT_EQ(rows[2][12], "991.000");
     EXPECT_EQ(rows[2][14], "-2.000");
+    EXPECT_EQ(o.err.find("overlap"), std::string::npos) << o.err;
+
+    // Pieces that overlap: the first gives the heights there, and a line says so.
+    dir.write("over.xml", landxml(profile_xml + "<Profile><ProfSurf name=\"survey\"><PntList2D>1000 990 1100 991</PntList2D>"
+                                               "<PntList2D>1050 995 1300 990</PntList2D></ProfSurf></Profile>\n"));
+    const Outcome over = run_tool(dir, {"--stations", "--heights", "--profile", "survey", "--alignment", "over.xml", "pts.csv"});
+    ASSERT_EQ(over.status, 0) << over.err;
+    EXPECT_EQ(rows_of(over.out)[0][12], "990.200");
+    EXPECT_NE(over.err.find("clothoid-foot: warning: over.xml: the ground survey of alignment Rail: its pieces 1 and 2 "
+                            "overlap from internal station 1050.000 to 1100.000: piece 1 gives the heights there\n"),
+              std::string::npos)
+        << over.err;
 }
 
 // Stakes set out with their design heights, fed back as surveyed points,
