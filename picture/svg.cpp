@@ -2232,7 +2232,8 @@ void AlignmentSvg::strip()
 {
     const Alignment& a = tracks_[strip_track_];
     const Profile& pr = *p_.profiles[strip_track_][0];
-    const auto [s0, s1] = strip_stations(a, pr);
+    const std::pair<double, double> stations = strip_stations(a, pr);
+    const double s0 = stations.first, s1 = stations.second;
     // Every piece of a ground, each a line of its own: none drawn across a gap.
     const auto design = [&](double step) {
         std::vector<std::vector<StationHeight>> lines;
