@@ -400,8 +400,8 @@ private:
     std::string_view file_;
     bool byte_lines_;
     StationsFrom from_;
-    HeightsRead heights_;
     FileUnit unit_;
+    HeightsRead heights_;
     std::string label_;
     std::map<std::string, pugi::xml_node> points_;
 
