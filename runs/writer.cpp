@@ -166,27 +166,10 @@ void add_text(std::string& out, char delimiter, std::string_view raw)
     out.push_back('"');
 }
 
-// A number's text at out (value_text_max bytes at least), its length
-// returned: nothing for a value beyond the double range, which is no number
-// to write; a value that rounds to zero without a minus, it being no
-// negative number.
-std::size_t put_number(char* out, const RowStyle& style, double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    std::size_t n = style.numbers == Numbers::exact ? write_shortest(v, out) : write_f53(v, out);
-    if (n == 6 && std::memcmp(out, "-0.000", 6) == 0) {
-        std::memcpy(out, "0.000", 5);
-        n = 5;
-    }
-    if (style.decimal == DecimalMark::comma)
-        for (std::size_t i = 0; i < n; ++i)
-            if (out[i] == '.')
-                out[i] = ',';
-    return n;
-}
-
-// put_number of three decimals with a decimal point, at once.
+// A number of three decimals with a point at out (value_text_max bytes at
+// least), its length returned: nothing for a value beyond the double range,
+// which is no number to write; a value that rounds to zero without a minus,
+// it being no negative number.
 std::size_t put_plain_number(char* out, double v)
 {
     if (!std::isfinite(v))
@@ -196,6 +179,21 @@ std::size_t put_plain_number(char* out, double v)
         std::memcpy(out, "0.000", 5);
         return 5;
     }
+    return n;
+}
+
+// A number's text at out as the style writes it: three decimals as above,
+// or --exact's shortest (0 for -0); a decimal comma for the point where the
+// style has one.
+std::size_t put_number(char* out, const RowStyle& style, double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    const std::size_t n = style.numbers == Numbers::exact ? write_shortest(v, out) : put_plain_number(out, v);
+    if (style.decimal == DecimalMark::comma)
+        for (std::size_t i = 0; i < n; ++i)
+            if (out[i] == '.')
+                out[i] = ',';
     return n;
 }
 

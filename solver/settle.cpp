@@ -57,10 +57,7 @@ SeriesReach series_reach()
 
 bool first_estimate_past(double a, double x)
 {
-    // clothoid_point's own order: r = a*a/l, t = l/2/r.
-    const double r = a * a / x;
-    const double t = x / 2 / r;
-    return t > pi / 2;
+    return clothoid_angle(a, x) > pi / 2;
 }
 
 FirstPass first_pass(double a, double x, double y)

@@ -36,7 +36,7 @@ double right_angle_length(double a)
     // The tool's test: l / 2 / (a * a / l) > pi / 2 is past the right angle;
     // it grows with l step by step, so walk from A sqrt(pi) to the last l
     // that passes.
-    const auto passes = [a](double l) { return l / 2 / (a * a / l) <= pi / 2; };
+    const auto passes = [a](double l) { return clothoid_angle(a, l) <= pi / 2; };
     if (!(a > 0) || !std::isfinite(a * a) || a * a == 0)
         return a > 0 ? a * std::sqrt(pi) : 0;
     double l = a * std::sqrt(pi);
@@ -75,10 +75,10 @@ Foot solve(const Question& q, const Frame& main_tangent)
         if (passes == pass_limit)
             return refused(Reason::no_rest, l, passes);
         ++passes;
-        // The tangent angle first, as clothoid_point forms it (0 where a or l
-        // is 0): past the right angle the point is never used, and its series
-        // there takes ever more terms, up to hundreds far past it.
-        if (q.a != 0 && l != 0 && l / 2 / (q.a * q.a / l) > pi / 2)
+        // The tangent angle first: past the right angle the point is never
+        // used, and its series there takes ever more terms, up to hundreds
+        // far past it.
+        if (clothoid_angle(q.a, l) > pi / 2)
             return refused(passes == 1 ? Reason::first_past_right_angle
                                        : Reason::later_past_right_angle,
                            l, passes);
