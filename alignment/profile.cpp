@@ -360,6 +360,19 @@ const char* vertical_word(VerticalKind kind)
     return "grade";
 }
 
+namespace {
+
+// Whether every number of an element is finite.
+bool finite_element(const VerticalElement& e)
+{
+    for (const double v : {e.start, e.end, e.z_start, e.z_end, e.grade_start, e.grade_end, e.radius})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 std::variant<std::vector<VerticalElement>, ProfileRefusal> vertical_elements(const std::vector<Pvi>& pvis)
 {
     if (const auto refused = check_points(pvis, "PVI"))
@@ -378,8 +391,13 @@ std::variant<std::vector<VerticalElement>, ProfileRefusal> vertical_elements(con
         if (const std::string* why = std::get_if<std::string>(&planned))
             return ProfileRefusal{i, *why};
         if (Plan* plan = std::get_if<Plan>(&planned)) {
+            const std::size_t before = chain.size();
             if (const auto refused = place(std::move(*plan), pvis, i, reached, chain))
                 return *refused;
+            // Grades steeper than any road's or railway's can take a curve's
+            // heights or grades past the double range (a circle squares them).
+            if (!std::all_of(chain.begin() + static_cast<std::ptrdiff_t>(before), chain.end(), finite_element))
+                return ProfileRefusal{i, "its curve's heights and grades leave the range of numbers"};
             continue;
         }
         // A corner: the grade in runs to the PVI (a curve before it ends there at most).

@@ -466,6 +466,8 @@ const Refused refusals[] = {
      "its station is PVI 2's: stations must ascend"},
     {"stations back", {corner(0, 100), corner(100, 101), corner(87.5, 102)}, 2, "its station is 12.5 before PVI 2's"},
     {"too steep", {corner(0, 0), corner(5e-324, 1e300)}, 1, "the grade from PVI 1 is too steep to be a number"},
+    {"a circle between grades of 1e34", {corner(0, 0), circle(100, 1e36, std::nullopt, 40), corner(200, 0)}, 1,
+     "its curve's heights and grades leave the range of numbers"},
     {"curve at the first", {parabola(0, 100, 50), corner(100, 101), corner(200, 100)}, 0, "a curve at the first PVI"},
     {"curve at the last", {corner(0, 100), corner(100, 101), circle(200, 100, 500)}, 2, "a curve at the last PVI"},
     {"parabola without its length", {corner(0, 100), with(PviCurve::parabola, 100, 101), corner(200, 100)}, 1,
