@@ -92,6 +92,7 @@ const char* status_of(Whereabouts where)
 // the row's foot; the status.
 struct PointRows {
     std::span<const Found> feet;
+    std::span<const RowHeights> heights;  // --heights: each foot's, else empty
     int nearest = -1;  // index in feet of the row's foot
     const char* status = "far";
     std::optional<std::size_t> track;  // the alignment that decides a status without a foot
@@ -240,8 +241,8 @@ void add_rows(std::string& out, const Shared& s, const PointLine& subject, const
             r.foot_y = f.point.y;
             r.foot_x = f.point.x;
             r.element = f.number;
-            if (s.writer.style().heights)
-                r.heights = row_heights(s.tracks[found->track].heights, f.station, f.offset);
+            if (!rows.heights.empty())
+                r.heights = rows.heights[static_cast<std::size_t>(found - rows.feet.data())];
         }
         r.z = subject.z_text;
         r.z_value = subject.z;
@@ -375,6 +376,12 @@ public:
             placed_[next.point] = Placed{feet_.size(), scratch_.feet.size(), scratch_.outcome};
             feet_.insert(feet_.end(), scratch_.feet.begin(), scratch_.feet.end());
         }
+        // Every foot's heights in one loop before the rows: the profile's
+        // pieces of many feet are asked of the memory at once.
+        heights_.clear();
+        if (s_.writer.style().heights)
+            for (const Found& f : feet_)
+                heights_.push_back(row_heights(s_.tracks[f.track].heights, f.foot.station, f.foot.offset));
         for (std::size_t j = 0; j < lines_.size(); ++j) {
             const Waiting& line = lines_[j];
             if (line.bad_line != 0) {
@@ -383,8 +390,10 @@ public:
             }
             const std::size_t i = line.point;
             const Placed& p = placed_[i];
-            const PointRows rows{std::span<const Found>(feet_.data() + p.first, p.count), p.outcome.nearest,
-                                 p.outcome.status, p.outcome.track};
+            const PointRows rows{std::span<const Found>(feet_.data() + p.first, p.count),
+                                 heights_.empty() ? std::span<const RowHeights>()
+                                                  : std::span<const RowHeights>(heights_.data() + p.first, p.count),
+                                 p.outcome.nearest, p.outcome.status, p.outcome.track};
             add_rows(done.rows, s_, points_[i], rows);
             if (s_.picture)
                 done.shots.push_back(picture_shot(s_, points_[i], rows));
@@ -423,6 +432,7 @@ private:
     std::vector<Next> order_;
     std::vector<Placed> placed_;
     std::vector<Found> feet_;
+    std::vector<RowHeights> heights_;  // --heights: each of feet_'s
     Scratch scratch_;
 };
 
