@@ -1679,20 +1679,12 @@ void AlignmentSvg::stretch(const Alignment& a, double from, double to, Extent& e
 // piece by piece between the equations; false when none has any.
 bool AlignmentSvg::view_extent(const View& view, Extent& e) const
 {
-    for (const Alignment& a : tracks_) {
-        const double begin = a.start_station, end = begin + alignment_length(a);
-        std::vector<double> cuts{begin};
-        for (const StationEquation& q : a.equations)
-            if (q.internal > begin && q.internal < end)
-                cuts.push_back(q.internal);
-        cuts.push_back(end);
-        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-            const double w0 = written_station(a, cuts[k]), w1 = w0 + (cuts[k + 1] - cuts[k]);
-            const double lo = std::max(w0, view.from), hi = std::min(w1, view.to);
+    for (const Alignment& a : tracks_)
+        for (const Piece& k : pieces(a)) {
+            const double lo = std::max(k.written, view.from), hi = std::min(k.written + (k.to - k.from), view.to);
             if (lo <= hi)
-                stretch(a, cuts[k] + (lo - w0), cuts[k] + (hi - w0), e);
+                stretch(a, k.from + (lo - k.written), k.from + (hi - k.written), e);
         }
-    }
     return !e.empty();
 }
 

@@ -32,8 +32,7 @@ bool covers(const Alignment& a, const Profile& p)
 // earlier piece gives the heights.
 std::vector<std::string> overlapping_pieces(const Alignment& a, const AlignmentHeights& h, std::string_view file)
 {
-    std::vector<const Profile*> pieces{h.profile};
-    pieces.insert(pieces.end(), h.more.begin(), h.more.end());
+    const std::vector<const Profile*> pieces = profile_pieces(h);
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < pieces.size(); ++i)
         for (std::size_t j = i + 1; j < pieces.size(); ++j) {
