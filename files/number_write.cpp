@@ -129,25 +129,9 @@ constexpr double rounds_to_zero = 4e-4;
 // 3 <= shift <= 62, so m 1000 (below 2^63) is the thousandths in fixed point.
 constexpr double shortcut_from = 1e-3, shortcut_to = 1e15;
 
-// Whole parts below 10^8, the most a survey writes, go out as one word of
-// eight digits.
-constexpr std::uint64_t short_whole = 100000000;
-
 // Words hold text with its first byte in the low byte: one load or store
 // where the machine is little-endian, a byte at a time elsewhere.
 constexpr bool little_endian = std::endian::native == std::endian::little;
-
-// The two digits of v < 100.
-std::uint64_t pair_bits(unsigned v)
-{
-    if constexpr (little_endian) {
-        std::uint16_t pair;
-        std::memcpy(&pair, digit_pairs + 2 * v, 2);
-        return pair;
-    }
-    return static_cast<unsigned char>(digit_pairs[2 * v])
-         | static_cast<unsigned>(static_cast<unsigned char>(digit_pairs[2 * v + 1])) << 8;
-}
 
 // The n low bytes of word, the lowest first.
 template <int n>
@@ -171,7 +155,7 @@ constexpr int fewest_shift = 3, most_shift = 62;
 struct ShiftDigits {
     int fewest;
     std::uint64_t more_from;
-    std::uint64_t keep_fewest, keep_more;
+    std::uint64_t keep[2];  // [0] fewest digits, [1] one more
 };
 
 // With p = 10^(16 - digits) the inverse of the 16 digits' step below the
@@ -189,24 +173,102 @@ constexpr std::array<ShiftDigits, most_shift + 1> shift_digits = [] {
     std::array<ShiftDigits, most_shift + 1> table{};
     for (int shift = fewest_shift; shift <= most_shift; ++shift) {
         const int fewest = decimal_digits((std::uint64_t{1} << 52) * 1000u >> shift);
-        table[shift] = ShiftDigits{fewest, powers_of_ten[fewest], keep_below(fewest, shift),
-                                   keep_below(fewest + 1, shift)};
+        table[shift] = ShiftDigits{fewest, powers_of_ten[fewest], {keep_below(fewest, shift), keep_below(fewest + 1, shift)}};
     }
     return table;
 }();
 
-// The eight digits of v < 10^8, the first in the low byte, as text: split
-// into halves of four digits, each into pairs, each into digits, all lanes
-// at once; q = (x 5243) >> 19 is x / 100 for x < 43699, (x 103) >> 10 is
-// x / 10 for x < 179, and no lane's product reaches the next lane.
+// The eight digits of v < 10^8 as bytes of 0 to 9, the first in the low
+// byte: split into halves of four digits, each into pairs, each into
+// digits, all lanes at once; q = (x 5243) >> 19 is x / 100 for x < 43699,
+// (x 103) >> 10 is x / 10 for x < 179, and no lane's product reaches the
+// next lane.
 std::uint64_t eight_digits(std::uint32_t v)
 {
     const std::uint64_t halves = v / 10000 | std::uint64_t{v % 10000} << 32;
     const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007Fu;
     const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
     const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Fu;
-    const std::uint64_t digits = tens | (pairs - tens * 10) << 8;
-    return digits + 0x3030303030303030u;
+    return tens | (pairs - tens * 10) << 8;
+}
+
+// Digits of eight_digits as text.
+constexpr std::uint64_t ascii_zeros = 0x3030303030303030u;
+
+// The digits of v >= 1 at out, two at a time from the right.
+[[gnu::noinline]] void put_whole(std::uint64_t v, char* out)
+{
+    char* p = out + decimal_digits(v);
+    while (v >= 100) {
+        p -= 2;
+        std::memcpy(p, digit_pairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10)
+        std::memcpy(p - 2, digit_pairs + 2 * v, 2);
+    else
+        p[-1] = static_cast<char>('0' + v);
+}
+
+// The two digits of v < 100.
+std::uint64_t pair_bits(unsigned v)
+{
+    if constexpr (little_endian) {
+        std::uint16_t pair;
+        std::memcpy(&pair, digit_pairs + 2 * v, 2);
+        return pair;
+    }
+    return static_cast<unsigned char>(digit_pairs[2 * v])
+         | static_cast<unsigned>(static_cast<unsigned char>(digit_pairs[2 * v + 1])) << 8;
+}
+
+// The point and the three digits of a thousandth part < 1000, as four bytes.
+std::uint64_t point_and_part(unsigned part)
+{
+    return '.' | std::uint64_t{'0' + part / 100} << 8 | pair_bits(part % 100) << 16;
+}
+
+// Thousandths t >= 1 as text at out (number_text_max bytes): the whole part
+// without leading zeros, one digit at least, the point and three decimals.
+// Written in words built in registers, each store over the zero bytes the
+// one before left past its digits: bytes stored piecemeal and read back
+// whole stall the core. digits: t's count of digits, known before the
+// digits are, as the length is then: the next number's place waits for it.
+std::size_t put_thousandths(std::uint64_t t, int digits, char* out)
+{
+    if (t < 100000000) {
+        // |value| < 10^5, as offsets and heights are: one word of five whole
+        // digits and three decimals, past its leading zeros but the units'.
+        const int whole = std::max(digits - 3, 1);
+        const std::uint64_t text = eight_digits(static_cast<std::uint32_t>(t)) + ascii_zeros;
+        store_bytes<8>(out, text >> (8 * (5 - whole)));
+        store_bytes<4>(out + whole, '.' | (text >> 40) << 8);
+        return static_cast<std::size_t>(whole) + 4;
+    }
+    // Coordinates and long stations: the whole part, then the thousandths.
+    const std::uint64_t integer = t / 1000;
+    const std::size_t whole = static_cast<std::size_t>(digits - 3);
+    if (integer < 100000000)
+        store_bytes<8>(out, (eight_digits(static_cast<std::uint32_t>(integer)) + ascii_zeros) >> (8 * (8 - whole)));
+    else
+        put_whole(integer, out);  // |value| >= 10^8
+    store_bytes<4>(out + whole, point_and_part(static_cast<unsigned>(t - integer * 1000)));
+    return whole + 4;
+}
+
+// |value| >= 1e12, value = scaled / 2^shift / 1000 with digits digits in
+// its thousandths: the 16 digits step by 10^(digits - 16) thousandths, at
+// most 100, and are the printed digits; ties to even. Apart, so that the
+// common path keeps to the registers it needs.
+[[gnu::noinline]] std::uint64_t large_thousandths(std::uint64_t scaled, int shift, int digits)
+{
+    const std::uint64_t step = powers_of_ten[digits - 16];
+    const std::uint64_t unit = step << shift;  // shift <= 13 here
+    std::uint64_t q = scaled / unit;
+    const std::uint64_t rest = scaled - q * unit, half = unit / 2;  // shift >= 3: unit is even
+    if (rest > half || (rest == half && (q & 1) != 0))
+        ++q;
+    return q * step;
 }
 
 // The two steps of write_f53 in integers, for 1e-3 <= |value| < 1e15.
@@ -223,7 +285,8 @@ std::size_t write_f53_integers(double value, char* out)
     const std::uint64_t cut = scaled & ((std::uint64_t{1} << shift) - 1);
     // whole has as many digits as |value| 1000; its 16 significant digits
     // leave 16 - digits of them below the thousandths. Read from the table
-    // while whole is being worked out, they cost one comparison after it.
+    // while whole is being worked out, they cost one comparison after it,
+    // and the cut by digits is a load, not a branch.
     const ShiftDigits& by_shift = shift_digits[static_cast<std::size_t>(shift)];
     const bool more = whole >= by_shift.more_from;
     const int digits = by_shift.fewest + (more ? 1 : 0);
@@ -234,55 +297,17 @@ std::size_t write_f53_integers(double value, char* out)
         // thousandth rounds up, when the exact value lies above whole + 1/2 - g/2.
         // It never lies on that point: (10^k - 1) / (2 10^k) is no binary
         // fraction, so the tie rule of the first step never decides it.
-        thousandths = whole + (cut > (more ? by_shift.keep_more : by_shift.keep_fewest) ? 1 : 0);
+        thousandths = whole + (cut > by_shift.keep[more ? 1 : 0] ? 1 : 0);
     } else {
-        // |value| >= 1e12: the 16 digits step by 10^(digits - 16) thousandths,
-        // at most 100, and are the printed digits; ties to even.
-        const std::uint64_t step = powers_of_ten[digits - 16];
-        const std::uint64_t unit = step << shift;  // shift <= 13 here
-        std::uint64_t q = scaled / unit;
-        const std::uint64_t rest = scaled - q * unit, half = unit / 2;  // shift >= 3: unit is even
-        if (rest > half || (rest == half && (q & 1) != 0))
-            ++q;
-        thousandths = q * step;
+        thousandths = large_thousandths(scaled, shift, digits);
     }
     // The minus written always and kept by the sign: offsets take either
     // sign at random, which a branch would guess wrong half the time.
     out[0] = '-';
-    std::size_t k = std::signbit(value) ? 1 : 0;
-    std::uint64_t integer = thousandths / 1000;
-    const unsigned part = static_cast<unsigned>(thousandths % 1000);
+    const std::size_t k = std::signbit(value) ? 1 : 0;
     // Rounding adds a digit at most, when it reaches the next power of ten.
     const int rounded_digits = digits + (thousandths >= powers_of_ten[digits] ? 1 : 0);
-    const std::size_t length = rounded_digits > 3 ? static_cast<std::size_t>(rounded_digits - 3) : 1;
-    if (integer < short_whole) {
-        // Eight digits in a word, first digit in the low byte, shifted past
-        // its leading zeros; then the point and the decimals over what is
-        // left of it (out has number_text_max bytes). Built in registers:
-        // bytes stored piecemeal and read back whole stall the core.
-        store_bytes<8>(out + k, eight_digits(static_cast<std::uint32_t>(integer)) >> (8 * (8 - length)));
-        const std::uint64_t decimals = '.' | std::uint64_t{'0' + part / 100} << 8 | pair_bits(part % 100) << 16;
-        store_bytes<4>(out + k + length, decimals);
-        return k + length + 4;
-    }
-    // The integer digits, two at a time from the right.
-    char* p = out + k + length;
-    while (integer >= 100) {
-        p -= 2;
-        std::memcpy(p, digit_pairs + 2 * (integer % 100), 2);
-        integer /= 100;
-    }
-    if (integer >= 10) {
-        p -= 2;
-        std::memcpy(p, digit_pairs + 2 * integer, 2);
-    } else {
-        *--p = static_cast<char>('0' + integer);
-    }
-    k += length;
-    out[k++] = '.';
-    out[k++] = static_cast<char>('0' + part / 100);
-    std::memcpy(out + k, digit_pairs + 2 * (part % 100), 2);
-    return k + 2;
+    return k + put_thousandths(thousandths, rounded_digits, out + k);
 }
 
 }  // namespace

@@ -175,7 +175,9 @@ std::size_t put_plain_number(char* out, double v)
     if (!std::isfinite(v))
         return 0;
     const std::size_t n = write_f53(v, out);
-    if (n == 6 && std::memcmp(out, "-0.000", 6) == 0) {
+    // Only a negative value above -0.0005 rounds to "-0.000": tested first,
+    // as the length of 6 is not (it comes and goes with every offset).
+    if (v > -0.001 && n == 6 && std::memcmp(out, "-0.000", 6) == 0) {
         std::memcpy(out, "0.000", 5);
         return 5;
     }
