@@ -457,6 +457,7 @@ void index_profile(Profile& profile)
     const Chain& chain = profile.elements;
     profile.index.clear();
     profile.pieces.clear();
+    profile.ends.clear();
     if (chain.empty())
         return;
     const double from = chain.front().start, span = chain.back().end - from;
@@ -476,8 +477,11 @@ void index_profile(Profile& profile)
     profile.index_step = step;
     profile.index_per_step = 1 / step;
     profile.pieces.reserve(chain.size());
-    for (const VerticalElement& e : chain)
+    profile.ends.reserve(chain.size());
+    for (const VerticalElement& e : chain) {
         profile.pieces.push_back(piece_of(e));
+        profile.ends.push_back(profile.pieces.back().end);
+    }
 }
 
 

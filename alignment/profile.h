@@ -162,8 +162,10 @@ struct Profile {
     std::vector<std::uint32_t> index;
     double index_from = 0, index_step = 0, index_per_step = 0;
     // The elements as level_at evaluates them, a cache line each: made by
-    // index_profile beside the index.
+    // index_profile beside the index; and their ends alone, eight to a
+    // line, for the walk from the index's guess to the piece.
     std::vector<VerticalPiece> pieces;
+    std::vector<double> ends;
 };
 
 // Fills the index of a profile's elements (as many pieces as elements) and
@@ -217,25 +219,52 @@ inline Level evaluate_piece(const VerticalPiece& p, double d)
     return Level{p.z_start + d * (p.grade_start + 0.5 * d * p.a), p.grade_start + d * p.a};
 }
 
+// Whether level_at takes internal from the pieces (not beyond them).
+inline bool on_pieces(const Profile& profile, double internal)
+{
+    return !profile.ends.empty() && internal >= profile.index_from && internal <= profile.ends.back();
+}
+
+// The piece that holds internal, on_pieces: the index's guess, as
+// height_at takes it but by the step's inverse (the place is off by far
+// less than the piece it steps back, so the guess still starts at or
+// before the station; internal >= index_from, so the place is not negative
+// and truncation is its floor), on past every end at or before internal
+// but the last. The ends ascend, so the steps from the guess are the count
+// of such ends among the next few: counted without a branch (one, two or
+// three steps come as they please), and walked beyond them.
+inline std::size_t piece_at(const Profile& profile, double internal)
+{
+    const double place = (internal - profile.index_from) * profile.index_per_step;
+    const std::size_t k = place < 1 ? 0 : std::min(static_cast<std::size_t>(place) - 1, profile.index.size() - 1);
+    const double* ends = profile.ends.data();
+    const std::size_t last = profile.ends.size() - 1;
+    const std::size_t guess = profile.index[k];
+    const auto passes = [&](std::size_t j) { return static_cast<std::size_t>(j < last && internal >= ends[std::min(j, last)]); };
+    std::size_t i = guess + passes(guess) + passes(guess + 1) + passes(guess + 2);
+    while (i < last && internal >= ends[i])
+        ++i;
+    return i;
+}
+
 inline std::optional<Level> level_at(const Profile& profile, double internal)
 {
-    const std::vector<VerticalPiece>& pieces = profile.pieces;
-    if (pieces.empty()) {
+    if (profile.pieces.empty()) {
         const std::optional<Height> h = height_at(profile, internal);
         return h ? std::optional<Level>(Level{h->z, h->grade}) : std::nullopt;
     }
-    if (!(internal >= pieces.front().start && internal <= pieces.back().end))
+    if (!on_pieces(profile, internal))
         return std::nullopt;
-    // The index's guess, as height_at takes it but by the step's inverse:
-    // the place is off by far less than the piece it steps back, so the
-    // guess still starts at or before the station. internal >= index_from,
-    // so the place is not negative and truncation is its floor.
-    const double place = (internal - profile.index_from) * profile.index_per_step;
-    const std::size_t k = place < 1 ? 0 : std::min(static_cast<std::size_t>(place) - 1, profile.index.size() - 1);
-    std::size_t i = profile.index[k];
-    while (internal >= pieces[i].end && i + 1 < pieces.size())
-        ++i;
-    return evaluate_piece(pieces[i], internal - pieces[i].start);
+    const VerticalPiece& p = profile.pieces[piece_at(profile, internal)];
+    return evaluate_piece(p, internal - p.start);
+}
+
+// Asks the memory for the piece level_at will take at internal, so that
+// many feet's pieces come at once, ahead of their heights.
+inline void prefetch_level(const Profile& profile, double internal)
+{
+    if (!profile.pieces.empty() && on_pieces(profile, internal))
+        __builtin_prefetch(&profile.pieces[piece_at(profile, internal)]);
 }
 
 }  // namespace foot

@@ -271,11 +271,10 @@ std::size_t put_thousandths(std::uint64_t t, int digits, char* out)
     return q * step;
 }
 
-// The two steps of write_f53 in integers, for 1e-3 <= |value| < 1e15.
-std::size_t write_f53_integers(double value, char* out)
+// The two steps of write_f53 in integers, for 1e-3 <= |value| < 1e15: a
+// value by its bits.
+std::size_t write_f53_integers(std::uint64_t bits, char* out)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
     const int biased = static_cast<int>(bits >> 52 & 0x7FF);  // normal here: 1e-3 is
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
     const int shift = 1075 - biased;  // |value| = m / 2^shift
@@ -304,7 +303,7 @@ std::size_t write_f53_integers(double value, char* out)
     // The minus written always and kept by the sign: offsets take either
     // sign at random, which a branch would guess wrong half the time.
     out[0] = '-';
-    const std::size_t k = std::signbit(value) ? 1 : 0;
+    const std::size_t k = bits >> 63;
     // Rounding adds a digit at most, when it reaches the next power of ten.
     const int rounded_digits = digits + (thousandths >= powers_of_ten[digits] ? 1 : 0);
     return k + put_thousandths(thousandths, rounded_digits, out + k);
@@ -314,9 +313,17 @@ std::size_t write_f53_integers(double value, char* out)
 
 std::size_t write_f53(double value, char* out)
 {
+    // Most values by their binary exponent alone: 4 <= shift <= 61 is
+    // 2^-9 <= |value| < 2^49, inside the shortcut's range; its ends by the
+    // value.
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const unsigned biased = static_cast<unsigned>(bits >> 52 & 0x7FF);
+    if (biased - (1075u - 61u) <= 61u - 4u)
+        return write_f53_integers(bits, out);
     const double size = std::fabs(value);
     if (size >= shortcut_from && size < shortcut_to)
-        return write_f53_integers(value, out);
+        return write_f53_integers(bits, out);
     if (size < rounds_to_zero) {
         // A negative value keeps its minus, a negative zero has none.
         std::size_t n = 0;

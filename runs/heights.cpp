@@ -104,7 +104,7 @@ std::string take_heights(const std::vector<Alignment>& alignments, const char* p
     return {};
 }
 
-RowHeights row_heights(const AlignmentHeights& heights, double internal, double offset)
+RowHeights row_heights_in_full(const AlignmentHeights& heights, double internal, double offset)
 {
     RowHeights row;
     const std::optional<double> cant = heights.cant != nullptr ? cant_at(*heights.cant, internal) : std::nullopt;

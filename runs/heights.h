@@ -5,6 +5,8 @@
 //                   or the one line that refuses the run
 //   row_heights     an alignment's heights, an internal station and an
 //                   offset -> design_z, grade and cant
+//   prefetch_heights  the same station -> the profile's piece there on its
+//                   way to the cache
 //
 //   asked                 each alignment takes          refused when
 //   --------------------  ----------------------------  ------------------------
@@ -70,7 +72,33 @@ std::variant<ChosenHeights, std::string> choose_heights(const std::vector<Alignm
 std::string take_heights(const std::vector<Alignment>& alignments, const char* profile, std::string_view file,
                          std::FILE* err, RowStyle& style, ChosenHeights& heights);
 
-RowHeights row_heights(const AlignmentHeights& heights, double internal, double offset);
+// row_heights beyond its common case: a cant, a ground in pieces, a
+// profile without its pieces, none.
+RowHeights row_heights_in_full(const AlignmentHeights& heights, double internal, double offset);
+
+inline RowHeights row_heights(const AlignmentHeights& heights, double internal, double offset)
+{
+    const Profile* profile = heights.profile;
+    if (profile == nullptr || heights.cant != nullptr || !heights.more.empty() || profile->pieces.empty())
+        return row_heights_in_full(heights, internal, offset);
+    // A profile alone, as a road's: its level, or none beyond it.
+    RowHeights row;
+    if (on_pieces(*profile, internal)) {
+        const VerticalPiece& p = profile->pieces[piece_at(*profile, internal)];
+        const Level level = evaluate_piece(p, internal - p.start);
+        row.design_z = level.z;
+        row.grade = level.grade;
+    }
+    return row;
+}
+
+// Asks the memory for what row_heights will read of the profile at an
+// internal station, ahead of it.
+inline void prefetch_heights(const AlignmentHeights& heights, double internal)
+{
+    if (heights.profile != nullptr)
+        prefetch_level(*heights.profile, internal);
+}
 
 // The profile an alignment takes and the further pieces of a ground, in
 // order; empty where it takes none.

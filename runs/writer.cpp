@@ -172,12 +172,15 @@ void add_text(std::string& out, char delimiter, std::string_view raw)
 // it being no negative number.
 std::size_t put_plain_number(char* out, double v)
 {
-    if (!std::isfinite(v))
-        return 0;
     const std::size_t n = write_f53(v, out);
-    // Only a negative value above -0.0005 rounds to "-0.000": tested first,
-    // as the length of 6 is not (it comes and goes with every offset).
-    if (v > -0.001 && n == 6 && std::memcmp(out, "-0.000", 6) == 0) {
+    // Every number's text is five bytes at least ("0.000"), "nan", "inf"
+    // and "-inf" fewer.
+    if (n < 5)
+        return 0;
+    // Only a value within a thousandth of zero can round to "-0.000":
+    // tested first, as the length of 6 is not (it comes and goes with every
+    // offset).
+    if (std::fabs(v) < 0.001 && n == 6 && std::memcmp(out, "-0.000", 6) == 0) {
         std::memcpy(out, "0.000", 5);
         return 5;
     }
