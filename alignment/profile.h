@@ -259,12 +259,4 @@ inline std::optional<Level> level_at(const Profile& profile, double internal)
     return evaluate_piece(p, internal - p.start);
 }
 
-// Asks the memory for the piece level_at will take at internal, so that
-// many feet's pieces come at once, ahead of their heights.
-inline void prefetch_level(const Profile& profile, double internal)
-{
-    if (!profile.pieces.empty() && on_pieces(profile, internal))
-        __builtin_prefetch(&profile.pieces[piece_at(profile, internal)]);
-}
-
 }  // namespace foot

@@ -317,10 +317,6 @@ std::uint64_t curve_place(const Box& over, GroundPoint p)
 // size of a piece of work.
 constexpr std::size_t batch_points = 256;
 
-// How many feet ahead a profile's piece is asked for: some hundreds of
-// cycles of a memory's answer over a foot's heights of some tens.
-constexpr std::size_t heights_ahead = 8;
-
 // The lines of a piece of work in batches: each batch's points placed in the
 // order of the curve, each point's rows its own, and the rows written in the
 // order of the lines.
@@ -380,21 +376,14 @@ public:
             placed_[next.point] = Placed{feet_.size(), scratch_.feet.size(), scratch_.outcome};
             feet_.insert(feet_.end(), scratch_.feet.begin(), scratch_.feet.end());
         }
-        // Every foot's heights in one loop before the rows, the profile's
-        // piece of each asked of the memory some feet ahead: the feet are
-        // far apart along the road, their pieces rarely in the cache.
+        // Every foot's heights in one loop before the rows: the profile's
+        // pieces of many feet are asked of the memory at once.
         heights_.clear();
         if (s_.writer.style().heights) {
-            const auto ask = [this](std::size_t j) {
-                if (j < feet_.size())
-                    prefetch_heights(s_.tracks[feet_[j].track].heights, feet_[j].foot.station);
-            };
-            for (std::size_t j = 0; j < heights_ahead; ++j)
-                ask(j);
+            heights_.resize(feet_.size());
             for (std::size_t j = 0; j < feet_.size(); ++j) {
-                ask(j + heights_ahead);
                 const Found& f = feet_[j];
-                heights_.push_back(row_heights(s_.tracks[f.track].heights, f.foot.station, f.foot.offset));
+                put_row_heights(heights_[j], s_.tracks[f.track].heights, f.foot.station, f.foot.offset);
             }
         }
         for (std::size_t j = 0; j < lines_.size(); ++j) {

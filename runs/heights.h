@@ -5,8 +5,7 @@
 //                   or the one line that refuses the run
 //   row_heights     an alignment's heights, an internal station and an
 //                   offset -> design_z, grade and cant
-//   prefetch_heights  the same station -> the profile's piece there on its
-//                   way to the cache
+//   put_row_heights the same, into a row's heights in place
 //
 //   asked                 each alignment takes          refused when
 //   --------------------  ----------------------------  ------------------------
@@ -76,28 +75,30 @@ std::string take_heights(const std::vector<Alignment>& alignments, const char* p
 // profile without its pieces, none.
 RowHeights row_heights_in_full(const AlignmentHeights& heights, double internal, double offset);
 
-inline RowHeights row_heights(const AlignmentHeights& heights, double internal, double offset)
+// row_heights into a row's heights that are none yet, in place: a batch's
+// rows take theirs so, without a copy made aside and read back whole
+// (which waits for each of its parts to be stored).
+inline void put_row_heights(RowHeights& row, const AlignmentHeights& heights, double internal, double offset)
 {
     const Profile* profile = heights.profile;
-    if (profile == nullptr || heights.cant != nullptr || !heights.more.empty() || profile->pieces.empty())
-        return row_heights_in_full(heights, internal, offset);
+    if (profile == nullptr || heights.cant != nullptr || !heights.more.empty() || profile->pieces.empty()) {
+        row = row_heights_in_full(heights, internal, offset);
+        return;
+    }
     // A profile alone, as a road's: its level, or none beyond it.
-    RowHeights row;
     if (on_pieces(*profile, internal)) {
         const VerticalPiece& p = profile->pieces[piece_at(*profile, internal)];
         const Level level = evaluate_piece(p, internal - p.start);
         row.design_z = level.z;
         row.grade = level.grade;
     }
-    return row;
 }
 
-// Asks the memory for what row_heights will read of the profile at an
-// internal station, ahead of it.
-inline void prefetch_heights(const AlignmentHeights& heights, double internal)
+inline RowHeights row_heights(const AlignmentHeights& heights, double internal, double offset)
 {
-    if (heights.profile != nullptr)
-        prefetch_level(*heights.profile, internal);
+    RowHeights row;
+    put_row_heights(row, heights, internal, offset);
+    return row;
 }
 
 // The profile an alignment takes and the further pieces of a ground, in
