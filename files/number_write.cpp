@@ -319,10 +319,8 @@ std::size_t write_f53(double value, char* out)
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const unsigned biased = static_cast<unsigned>(bits >> 52 & 0x7FF);
-    if (biased - (1075u - 61u) <= 61u - 4u)
-        return write_f53_integers(bits, out);
     const double size = std::fabs(value);
-    if (size >= shortcut_from && size < shortcut_to)
+    if (biased - (1075u - 61u) <= 61u - 4u || (size >= shortcut_from && size < shortcut_to))
         return write_f53_integers(bits, out);
     if (size < rounds_to_zero) {
         // A negative value keeps its minus, a negative zero has none.

@@ -73,6 +73,8 @@ std::variant<ChosenHeights, std::string> choose_heights(const std::vector<Alignm
             return h.cant->error;
         if (h.cant != nullptr && h.cant->stations.empty())
             h.cant = nullptr;
+        if (h.profile != nullptr && h.cant == nullptr && h.more.empty() && !h.profile->pieces.empty())
+            h.alone = h.profile;
         if (!h.more.empty())
             for (std::string& line : overlapping_pieces(a, h, file))
                 chosen.warnings.push_back(std::move(line));

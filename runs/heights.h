@@ -51,6 +51,10 @@ struct AlignmentHeights {
     // The further pieces of a ground of that name (a <ProfSurf>'s
     // <PntList2D>s, the gaps between them), after profile.
     std::vector<const Profile*> more = {};
+    // The profile where it alone gives the heights (no cant, no further
+    // pieces, its pieces made): what put_row_heights takes inline. Made by
+    // choose_heights.
+    const Profile* alone = nullptr;
 };
 
 struct ChosenHeights {
@@ -80,8 +84,8 @@ RowHeights row_heights_in_full(const AlignmentHeights& heights, double internal,
 // (which waits for each of its parts to be stored).
 inline void put_row_heights(RowHeights& row, const AlignmentHeights& heights, double internal, double offset)
 {
-    const Profile* profile = heights.profile;
-    if (profile == nullptr || heights.cant != nullptr || !heights.more.empty() || profile->pieces.empty()) {
+    const Profile* profile = heights.alone;
+    if (profile == nullptr) {
         row = row_heights_in_full(heights, internal, offset);
         return;
     }
