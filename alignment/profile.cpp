@@ -476,12 +476,16 @@ void index_profile(Profile& profile)
     profile.index_from = from;
     profile.index_step = step;
     profile.index_per_step = 1 / step;
+    profile.index_to = chain.back().end;
     profile.pieces.reserve(chain.size());
-    profile.ends.reserve(chain.size());
+    profile.ends.reserve(chain.size() + 2);
     for (const VerticalElement& e : chain) {
         profile.pieces.push_back(piece_of(e));
         profile.ends.push_back(profile.pieces.back().end);
     }
+    // The walk's stops: the last piece takes every station to its end.
+    profile.ends.back() = HUGE_VAL;
+    profile.ends.insert(profile.ends.end(), 2, HUGE_VAL);
 }
 
 

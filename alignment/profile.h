@@ -161,11 +161,14 @@ struct Profile {
     // guess, index_profile's making. Empty: height_at searches.
     std::vector<std::uint32_t> index;
     double index_from = 0, index_step = 0, index_per_step = 0;
-    // The elements as level_at evaluates them, a cache line each: made by
-    // index_profile beside the index; and their ends alone, eight to a
-    // line, for the walk from the index's guess to the piece.
+    // The elements as level_at evaluates them, a cache line each, over
+    // [index_from, index_to]: made by index_profile beside the index; and
+    // their ends alone, eight to a line, for the walk from the index's guess
+    // to the piece: the last piece's as infinity, and two more after it,
+    // where every walk stops.
     std::vector<VerticalPiece> pieces;
     std::vector<double> ends;
+    double index_to = 0;
 };
 
 // Fills the index of a profile's elements (as many pieces as elements) and
@@ -222,27 +225,28 @@ inline Level evaluate_piece(const VerticalPiece& p, double d)
 // Whether level_at takes internal from the pieces (not beyond them).
 inline bool on_pieces(const Profile& profile, double internal)
 {
-    return !profile.ends.empty() && internal >= profile.index_from && internal <= profile.ends.back();
+    return !profile.pieces.empty() && internal >= profile.index_from && internal <= profile.index_to;
 }
 
 // The piece that holds internal, on_pieces: the index's guess, as
 // height_at takes it but by the step's inverse (the place is off by far
 // less than the piece it steps back, so the guess still starts at or
 // before the station; internal >= index_from, so the place is not negative
-// and truncation is its floor), on past every end at or before internal
-// but the last. The ends ascend, so the steps from the guess are the count
-// of such ends among the next few: counted without a branch (one, two or
-// three steps come as they please), and walked beyond them.
+// and truncation is its floor, and it is no more than the index's size),
+// on past every end at or before internal (the last piece's is infinite).
+// The ends ascend, so the steps from the guess are the count of such ends
+// among the next three: counted without a branch (one, two or three steps
+// come as they please), and walked beyond them.
 inline std::size_t piece_at(const Profile& profile, double internal)
 {
     const double place = (internal - profile.index_from) * profile.index_per_step;
-    const std::size_t k = place < 1 ? 0 : std::min(static_cast<std::size_t>(place) - 1, profile.index.size() - 1);
+    const long long last_k = static_cast<long long>(profile.index.size()) - 1;
+    const long long k = std::clamp(static_cast<long long>(place) - 1, 0LL, last_k);
     const double* ends = profile.ends.data();
-    const std::size_t last = profile.ends.size() - 1;
-    const std::size_t guess = profile.index[k];
-    const auto passes = [&](std::size_t j) { return static_cast<std::size_t>(j < last && internal >= ends[std::min(j, last)]); };
-    std::size_t i = guess + passes(guess) + passes(guess + 1) + passes(guess + 2);
-    while (i < last && internal >= ends[i])
+    const std::size_t guess = profile.index[static_cast<std::size_t>(k)];
+    std::size_t i = guess + (internal >= ends[guess] ? 1 : 0) + (internal >= ends[guess + 1] ? 1 : 0)
+                  + (internal >= ends[guess + 2] ? 1 : 0);
+    while (internal >= ends[i])
         ++i;
     return i;
 }

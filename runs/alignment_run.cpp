@@ -380,11 +380,12 @@ public:
         // pieces of many feet are asked of the memory at once.
         heights_.clear();
         if (s_.writer.style().heights) {
-            heights_.resize(feet_.size());
-            for (std::size_t j = 0; j < feet_.size(); ++j) {
-                const Found& f = feet_[j];
-                put_row_heights(heights_[j], s_.tracks[f.track].heights, f.foot.station, f.foot.offset);
-            }
+            const std::size_t n = feet_.size();
+            heights_.resize(n);
+            const Found* feet = feet_.data();
+            RowHeights* heights = heights_.data();
+            for (std::size_t j = 0; j < n; ++j)
+                put_row_heights(heights[j], s_.tracks[feet[j].track].heights, feet[j].foot.station, feet[j].foot.offset);
         }
         for (std::size_t j = 0; j < lines_.size(); ++j) {
             const Waiting& line = lines_[j];
