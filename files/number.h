@@ -3,6 +3,8 @@
 //   read_number  decimal text -> double (point-file values and the parameter)
 //   write_e      double -> "%e" text: d.dddddde+ddd
 //   write_f53    double -> "%5.3f" text
+//   write_f53_row  the same as a row writes it: none for no number, no
+//                minus on a zero
 //   write_f52    double -> "%.2f" text
 //
 // Both writers round in two steps: to 16 significant digits first, then the
@@ -36,6 +38,12 @@ inline constexpr std::size_t number_text_max = 320;
 // Write into out (number_text_max bytes at least), return the length.
 std::size_t write_e(double value, char* out);
 std::size_t write_f53(double value, char* out);
+
+// write_f53 as a row writes a number: nothing (0) for a value that is no
+// number or beyond the double range, and "0.000" without a minus for a
+// negative value that rounds to zero. Its common values go without a test
+// of either: their binary exponent alone takes them to the shortcut.
+std::size_t write_f53_row(double value, char* out);
 
 // write_f53 without its shortcut in integers: the reference for the tests.
 std::size_t write_f53_the_long_way(double value, char* out);

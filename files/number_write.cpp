@@ -273,7 +273,7 @@ std::size_t put_thousandths(std::uint64_t t, int digits, char* out)
 
 // The two steps of write_f53 in integers, for 1e-3 <= |value| < 1e15: a
 // value by its bits.
-std::size_t write_f53_integers(std::uint64_t bits, char* out)
+[[gnu::always_inline]] inline std::size_t write_f53_integers(std::uint64_t bits, char* out)
 {
     const int biased = static_cast<int>(bits >> 52 & 0x7FF);  // normal here: 1e-3 is
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
@@ -309,18 +309,23 @@ std::size_t write_f53_integers(std::uint64_t bits, char* out)
     return k + put_thousandths(thousandths, rounded_digits, out + k);
 }
 
+// Most values by their binary exponent alone: 4 <= shift <= 61 is
+// 2^-9 <= |value| < 2^49, inside the shortcut's range.
+bool shortcut_by_exponent(std::uint64_t bits)
+{
+    const unsigned biased = static_cast<unsigned>(bits >> 52 & 0x7FF);
+    return biased - (1075u - 61u) <= 61u - 4u;
+}
+
 }  // namespace
 
 std::size_t write_f53(double value, char* out)
 {
-    // Most values by their binary exponent alone: 4 <= shift <= 61 is
-    // 2^-9 <= |value| < 2^49, inside the shortcut's range; its ends by the
-    // value.
+    // The shortcut's values by their exponent, and its ends by the value.
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    const unsigned biased = static_cast<unsigned>(bits >> 52 & 0x7FF);
     const double size = std::fabs(value);
-    if (biased - (1075u - 61u) <= 61u - 4u || (size >= shortcut_from && size < shortcut_to))
+    if (shortcut_by_exponent(bits) || (size >= shortcut_from && size < shortcut_to))
         return write_f53_integers(bits, out);
     if (size < rounds_to_zero) {
         // A negative value keeps its minus, a negative zero has none.
@@ -331,6 +336,22 @@ std::size_t write_f53(double value, char* out)
         return n + 5;
     }
     return write_f53_the_long_way(value, out);
+}
+
+std::size_t write_f53_row(double value, char* out)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (shortcut_by_exponent(bits))
+        return write_f53_integers(bits, out);
+    if (!std::isfinite(value))
+        return 0;
+    const std::size_t n = write_f53(value, out);
+    if (n == 6 && std::memcmp(out, "-0.000", 6) == 0) {
+        std::memcpy(out, "0.000", 5);
+        return 5;
+    }
+    return n;
 }
 
 std::size_t write_shortest(double value, char* out)

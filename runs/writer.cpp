@@ -172,19 +172,7 @@ void add_text(std::string& out, char delimiter, std::string_view raw)
 // it being no negative number.
 std::size_t put_plain_number(char* out, double v)
 {
-    const std::size_t n = write_f53(v, out);
-    // Every number's text is five bytes at least ("0.000"), "nan", "inf"
-    // and "-inf" fewer.
-    if (n < 5)
-        return 0;
-    // Only a value within a thousandth of zero can round to "-0.000":
-    // tested first, as the length of 6 is not (it comes and goes with every
-    // offset).
-    if (std::fabs(v) < 0.001 && n == 6 && std::memcmp(out, "-0.000", 6) == 0) {
-        std::memcpy(out, "0.000", 5);
-        return 5;
-    }
-    return n;
+    return write_f53_row(v, out);
 }
 
 // A number's text at out as the style writes it: three decimals as above,

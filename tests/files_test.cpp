@@ -508,6 +508,35 @@ TEST(WriteF53, ShortcutAgreesWithTheLongWayEverywhere)
     }
 }
 
+// write_f53_row is write_f53 but for no number, which it writes as nothing,
+// and a minus zero, which loses its minus: held to that on the rounding
+// points, random bits of every exponent and the specials.
+TEST(WriteF53, RowFormIsTheNumberWithoutNoneOrAMinusZero)
+{
+    std::vector<double> values = rounding_points();
+    std::uint64_t state = 57;
+    for (int i = 0; i < 300000; ++i) {
+        const std::uint64_t bits = next_random(state);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+    }
+    values.insert(values.end(), {HUGE_VAL, -HUGE_VAL, NAN, -NAN, DBL_MAX, -DBL_MAX, 5e-324, -5e-324, 0.0, -0.0,
+                                 -0.0004999, -0.0005, -1e-300});
+    char row[number_text_max], plain[number_text_max];
+    for (double v : values) {
+        const std::string a(row, write_f53_row(v, row));
+        std::string b = std::isfinite(v) ? std::string(plain, write_f53(v, plain)) : std::string();
+        if (b == "-0.000")
+            b = "0.000";
+        ASSERT_EQ(a, b) << std::hexfloat << v;
+    }
+    char out[number_text_max];
+    EXPECT_EQ(std::string(out, write_f53_row(-0.0004, out)), "0.000");
+    EXPECT_EQ(std::string(out, write_f53_row(-0.0005, out)), "-0.001");
+    EXPECT_EQ(write_f53_row(NAN, out), 0u);
+}
+
 // The shortcut of the reader against its long way, on texts of its form.
 TEST(ReadNumber, ShortcutAgreesWithTheLongWay)
 {
