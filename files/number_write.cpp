@@ -234,7 +234,7 @@ std::uint64_t point_and_part(unsigned part)
 // one before left past its digits: bytes stored piecemeal and read back
 // whole stall the core. digits: t's count of digits, known before the
 // digits are, as the length is then: the next number's place waits for it.
-std::size_t put_thousandths(std::uint64_t t, int digits, char* out)
+[[gnu::always_inline]] inline std::size_t put_thousandths(std::uint64_t t, int digits, char* out)
 {
     if (t < 100000000) {
         // |value| < 10^5, as offsets and heights are: one word of five whole
@@ -281,7 +281,7 @@ std::size_t put_thousandths(std::uint64_t t, int digits, char* out)
     // |value| in thousandths, exactly: whole + cut / 2^shift.
     const std::uint64_t scaled = m * 1000u;
     const std::uint64_t whole = scaled >> shift;  // at least 1: the double 1e-3 lies above 0.001
-    const std::uint64_t cut = scaled & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t cut = scaled - (whole << shift);
     // whole has as many digits as |value| 1000; its 16 significant digits
     // leave 16 - digits of them below the thousandths. Read from the table
     // while whole is being worked out, they cost one comparison after it,
