@@ -228,39 +228,67 @@ std::uint64_t point_and_part(unsigned part)
     return '.' | std::uint64_t{'0' + part / 100} << 8 | pair_bits(part % 100) << 16;
 }
 
-// Thousandths t >= 1 as text at out (number_text_max bytes): the whole part
-// without leading zeros, one digit at least, the point and three decimals.
-// Written in words built in registers, each store over the zero bytes the
-// one before left past its digits: bytes stored piecemeal and read back
-// whole stall the core. digits: t's count of digits, known before the
-// digits are, as the length is then: the next number's place waits for it.
-[[gnu::always_inline]] inline std::size_t put_thousandths(std::uint64_t t, int digits, char* out)
+// Thousandths t >= 1 as text at out + k, after the minus's byte where
+// k is 1 (out has number_text_max bytes): the whole part without leading
+// zeros, one digit at least, the point and three decimals; k + the text's
+// length returned. Written in words built in registers, each store over
+// the zero bytes the one before left past its digits: bytes stored
+// piecemeal and read back whole stall the core. digits: t's count of
+// digits, known before the digits are, as the length is then: the next
+// number's place waits for it. The rare long values go apart, as the
+// last thing done, so that the common ones keep to the registers a call
+// may take.
+std::size_t put_long_thousandths(std::uint64_t t, int digits, char* out, std::size_t k);
+
+[[gnu::always_inline]] inline std::size_t put_thousandths(std::uint64_t t, int digits, char* out, std::size_t k)
 {
+    char* const at = out + k;
     if (t < 100000000) {
         // |value| < 10^5, as offsets and heights are: one word of five whole
         // digits and three decimals, past its leading zeros but the units'.
         const int whole = std::max(digits - 3, 1);
         const std::uint64_t text = eight_digits(static_cast<std::uint32_t>(t)) + ascii_zeros;
-        store_bytes<8>(out, text >> (8 * (5 - whole)));
-        store_bytes<4>(out + whole, '.' | (text >> 40) << 8);
-        return static_cast<std::size_t>(whole) + 4;
+        store_bytes<8>(at, text >> (8 * (5 - whole)));
+        store_bytes<4>(at + whole, '.' | (text >> 40) << 8);
+        return k + static_cast<std::size_t>(whole) + 4;
     }
     // Coordinates and long stations: the whole part, then the thousandths.
     const std::uint64_t integer = t / 1000;
+    if (integer >= 100000000)
+        return put_long_thousandths(t, digits, out, k);  // |value| >= 10^8
     const std::size_t whole = static_cast<std::size_t>(digits - 3);
-    if (integer < 100000000)
-        store_bytes<8>(out, (eight_digits(static_cast<std::uint32_t>(integer)) + ascii_zeros) >> (8 * (8 - whole)));
-    else
-        put_whole(integer, out);  // |value| >= 10^8
-    store_bytes<4>(out + whole, point_and_part(static_cast<unsigned>(t - integer * 1000)));
-    return whole + 4;
+    store_bytes<8>(at, (eight_digits(static_cast<std::uint32_t>(integer)) + ascii_zeros) >> (8 * (8 - whole)));
+    store_bytes<4>(at + whole, point_and_part(static_cast<unsigned>(t - integer * 1000)));
+    return k + whole + 4;
+}
+
+// put_thousandths of a whole part of 10^8 and more.
+[[gnu::noinline]] std::size_t put_long_thousandths(std::uint64_t t, int digits, char* out, std::size_t k)
+{
+    const std::uint64_t integer = t / 1000;
+    const std::size_t whole = static_cast<std::size_t>(digits - 3);
+    put_whole(integer, out + k);
+    store_bytes<4>(out + k + whole, point_and_part(static_cast<unsigned>(t - integer * 1000)));
+    return k + whole + 4;
+}
+
+// The minus written always and kept by the sign (offsets take either sign
+// at random, which a branch would guess wrong half the time), then the
+// thousandths t of whole's digits digits: rounding adds one at most, when
+// it reaches the next power of ten.
+[[gnu::always_inline]] inline std::size_t put_signed_thousandths(std::uint64_t bits, std::uint64_t t, int digits, char* out)
+{
+    out[0] = '-';
+    const std::size_t k = bits >> 63;
+    const int rounded_digits = digits + (t >= powers_of_ten[digits] ? 1 : 0);
+    return put_thousandths(t, rounded_digits, out, k);
 }
 
 // |value| >= 1e12, value = scaled / 2^shift / 1000 with digits digits in
 // its thousandths: the 16 digits step by 10^(digits - 16) thousandths, at
-// most 100, and are the printed digits; ties to even. Apart, so that the
-// common path keeps to the registers it needs.
-[[gnu::noinline]] std::uint64_t large_thousandths(std::uint64_t scaled, int shift, int digits)
+// most 100, and are the printed digits; ties to even. Apart, as the last
+// thing done, so that the common path keeps to the registers it needs.
+[[gnu::noinline]] std::size_t write_f53_large(std::uint64_t bits, std::uint64_t scaled, int shift, int digits, char* out)
 {
     const std::uint64_t step = powers_of_ten[digits - 16];
     const std::uint64_t unit = step << shift;  // shift <= 13 here
@@ -268,7 +296,7 @@ std::uint64_t point_and_part(unsigned part)
     const std::uint64_t rest = scaled - q * unit, half = unit / 2;  // shift >= 3: unit is even
     if (rest > half || (rest == half && (q & 1) != 0))
         ++q;
-    return q * step;
+    return put_signed_thousandths(bits, q * step, digits, out);
 }
 
 // The two steps of write_f53 in integers, for 1e-3 <= |value| < 1e15: a
@@ -289,24 +317,15 @@ std::uint64_t point_and_part(unsigned part)
     const ShiftDigits& by_shift = shift_digits[static_cast<std::size_t>(shift)];
     const bool more = whole >= by_shift.more_from;
     const int digits = by_shift.fewest + (more ? 1 : 0);
-    std::uint64_t thousandths;
-    if (digits <= 15) {
-        // The 16 digits step by g = 10^-(16 - digits) thousandths, a step
-        // that divides the half, so they reach whole + 1/2, and the printed
-        // thousandth rounds up, when the exact value lies above whole + 1/2 - g/2.
-        // It never lies on that point: (10^k - 1) / (2 10^k) is no binary
-        // fraction, so the tie rule of the first step never decides it.
-        thousandths = whole + (cut > by_shift.keep[more ? 1 : 0] ? 1 : 0);
-    } else {
-        thousandths = large_thousandths(scaled, shift, digits);
-    }
-    // The minus written always and kept by the sign: offsets take either
-    // sign at random, which a branch would guess wrong half the time.
-    out[0] = '-';
-    const std::size_t k = bits >> 63;
-    // Rounding adds a digit at most, when it reaches the next power of ten.
-    const int rounded_digits = digits + (thousandths >= powers_of_ten[digits] ? 1 : 0);
-    return k + put_thousandths(thousandths, rounded_digits, out + k);
+    if (digits > 15)
+        return write_f53_large(bits, scaled, shift, digits, out);
+    // The 16 digits step by g = 10^-(16 - digits) thousandths, a step that
+    // divides the half, so they reach whole + 1/2, and the printed
+    // thousandth rounds up, when the exact value lies above whole + 1/2 - g/2.
+    // It never lies on that point: (10^k - 1) / (2 10^k) is no binary
+    // fraction, so the tie rule of the first step never decides it.
+    const std::uint64_t thousandths = whole + (cut > by_shift.keep[more ? 1 : 0] ? 1 : 0);
+    return put_signed_thousandths(bits, thousandths, digits, out);
 }
 
 // Most values by their binary exponent alone: 4 <= shift <= 61 is
@@ -338,12 +357,12 @@ std::size_t write_f53(double value, char* out)
     return write_f53_the_long_way(value, out);
 }
 
-std::size_t write_f53_row(double value, char* out)
+namespace {
+
+// write_f53_row beyond the shortcut's exponents, apart: the common path
+// keeps to the registers a call may take.
+[[gnu::noinline]] std::size_t write_f53_row_beyond(double value, char* out)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    if (shortcut_by_exponent(bits))
-        return write_f53_integers(bits, out);
     if (!std::isfinite(value))
         return 0;
     const std::size_t n = write_f53(value, out);
@@ -352,6 +371,17 @@ std::size_t write_f53_row(double value, char* out)
         return 5;
     }
     return n;
+}
+
+}  // namespace
+
+std::size_t write_f53_row(double value, char* out)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (shortcut_by_exponent(bits))
+        return write_f53_integers(bits, out);
+    return write_f53_row_beyond(value, out);
 }
 
 std::size_t write_shortest(double value, char* out)
