@@ -1,6 +1,8 @@
 // The stations run against a long alignment, in-process: a 500 km road of
 // 10,000 elements (bench/road.h) read from LandXML and a million points
 // within 50 m of it placed and written, on one thread and on every core;
+// the same road with a profile of 1,000 vertical curves and the points with
+// their heights, with --heights and without it in turn (BM_heights_cost);
 // and the candidates of those points alone, from the R-tree and the grid.
 // Run by hand: build/bench/alignment_bench
 //
@@ -25,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -182,6 +185,78 @@ void BM_alignment_one_point(benchmark::State& state)
             state.SkipWithError("the run failed");
 }
 BENCHMARK(BM_alignment_one_point)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The road with its profile of 1,000 vertical curves and the points with
+// their heights, in DIR/profile/, made on first use.
+struct ProfileFiles {
+    std::string road, points;
+};
+
+bool write_alignment(const std::filesystem::path& dir, const Alignment& a, long long n, bool profile);
+
+const ProfileFiles& profile_files()
+{
+    static const ProfileFiles f = [] {
+        const std::filesystem::path dir = files().dir / "profile";
+        std::filesystem::create_directories(dir);
+        if (!write_alignment(dir, road::make_road(2024), bench_points, true)) {
+            std::fprintf(stderr, "alignment_bench: cannot write the road with its profile in %s\n", dir.c_str());
+            std::exit(1);
+        }
+        return ProfileFiles{(dir / "road.xml").string(), (dir / "points.txt").string()};
+    }();
+    return f;
+}
+
+// One run on the profiled road, the points within 50 m, with --heights or
+// without; its wall time in seconds.
+double heights_run_once(bool heights)
+{
+    const ProfileFiles& f = profile_files();
+    AlignmentRunOptions o;
+    o.alignment_file = FileName{f.road.c_str()};
+    o.subjects = FileName{f.points.c_str()};
+    o.max_offset = 50;
+    o.jobs = 1;
+    o.heights = heights;
+    if (!parse_columns("name,y,x,z", o.reading.layout).empty())
+        return -1;
+    std::FILE* out = std::fopen("/dev/null", "wb");
+    const auto t0 = std::chrono::steady_clock::now();
+    const int status = alignment_run(o, stdin, out, stderr);
+    const auto t1 = std::chrono::steady_clock::now();
+    std::fclose(out);
+    return status == 0 ? std::chrono::duration<double>(t1 - t0).count() : -1;
+}
+
+// What --heights costs a point: each iteration the run without it and the
+// run with it, in turn (the machine's speed drifts: alternate runs see the
+// same); the medians of both, in ns a point, and the median of the pairs'
+// ratios.
+void BM_heights_cost(benchmark::State& state)
+{
+    std::vector<double> plain, heights, ratios;
+    for (auto _ : state) {
+        const double a = heights_run_once(false), b = heights_run_once(true);
+        if (a <= 0 || b <= 0) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        plain.push_back(a);
+        heights.push_back(b);
+        ratios.push_back(b / a);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const double per_point = 1e9 / static_cast<double>(bench_points);
+    state.counters["plain_ns/point"] = median(plain) * per_point;
+    state.counters["heights_ns/point"] = median(heights) * per_point;
+    state.counters["ratio_of_medians"] = median(heights) / median(plain);
+    state.counters["median_ratio"] = median(ratios);
+}
+BENCHMARK(BM_heights_cost)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The LandXML reader alone on the road.
 void BM_read_road(benchmark::State& state)
@@ -342,7 +417,7 @@ BENCHMARK(BM_spiral_point)->ArgsProduct({{0, 1}, {0, 1}, {5, 50}});
 // (clothoid, bloss, ...), as DIR/road.xml and DIR/points.txt.
 // An alignment as DIR/road.xml and n points along it as DIR/points.txt.
 // With a profile: 1,000 vertical curves, and each point's height.
-bool write_alignment(const std::filesystem::path& dir, const Alignment& a, long long n, bool profile = false)
+bool write_alignment(const std::filesystem::path& dir, const Alignment& a, long long n, bool profile)
 {
     if (!write_text(dir / "road.xml", road::road_landxml(a, profile ? road::road_profile(a, 1000) : std::string())))
         return false;
@@ -358,12 +433,12 @@ bool write_alignment(const std::filesystem::path& dir, const Alignment& a, long 
 bool write_road_of(const std::filesystem::path& dir, const char* word, long long n)
 {
     if (std::strcmp(word, "every") == 0)
-        return write_alignment(dir, road::make_road(2024, true), n);
+        return write_alignment(dir, road::make_road(2024, true), n, false);
     if (std::strcmp(word, "profile") == 0)
         return write_alignment(dir, road::make_road(2024), n, true);
     for (const ElementKind kind : foot::all_kinds)
         if (std::strcmp(foot::describe(kind).word, word) == 0 && foot::describe(kind).law != nullptr)
-            return write_alignment(dir, road::make_road(2024, false, kind), n);
+            return write_alignment(dir, road::make_road(2024, false, kind), n, false);
     std::fprintf(stderr, "no transition kind %s\n", word);
     return false;
 }
