@@ -612,6 +612,36 @@ Cant track(std::vector<CantStation> stations, RotationPoint rotation = RotationP
     return c;
 }
 
+// A ground whose points crowd together after a long grade: the index's
+// pieces are as long as the mean element, so fifty elements share one and
+// the walk from its guess passes many ends. The pieces' level is the
+// searched height's, bit for bit, at every element's start, end and
+// middle, and there is none a step beyond either end.
+TEST(SurfaceProfile, CrowdedPointsAreFoundPastTheIndexsGuess)
+{
+    std::vector<Pvi> ground = {corner(200000, 1000), corner(210000, 1040)};
+    for (int k = 1; k <= 50; ++k)
+        ground.push_back(corner(210000 + 0.75 * k, 1040 + 0.01 * (k % 7)));
+    ground.push_back(corner(210100, 1041));
+    const auto built = surface_elements(ground);
+    ASSERT_TRUE(std::holds_alternative<std::vector<VerticalElement>>(built));
+    Profile searched;
+    searched.surface = true;
+    searched.elements = std::get<std::vector<VerticalElement>>(built);
+    Profile indexed = searched;
+    index_profile(indexed);
+    ASSERT_EQ(indexed.pieces.size(), searched.elements.size());
+    EXPECT_FALSE(level_at(indexed, std::nextafter(210100.0, 1e300)));
+    EXPECT_FALSE(level_at(indexed, std::nextafter(200000.0, 0.0)));
+    for (const VerticalElement& e : searched.elements)
+        for (const double s : {e.start, 0.5 * (e.start + e.end), std::nextafter(e.end, e.start), e.end}) {
+            const Height a = *height_at(searched, s);
+            const Level b = *level_at(indexed, s);
+            EXPECT_EQ(a.z, b.z) << s;
+            EXPECT_EQ(a.grade, b.grade) << s;
+        }
+}
+
 TEST(Cant, EachShapeBetweenTwoStations)
 {
     // Into and out of 120 mm over 80 m at national-grid stations, linear
