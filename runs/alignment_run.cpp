@@ -92,7 +92,8 @@ const char* status_of(Whereabouts where)
 // the row's foot; the status.
 struct PointRows {
     std::span<const Found> feet;
-    std::span<const RowHeights> heights;  // --heights: each foot's, else empty
+    // --heights: each foot's piece of its profile (ask_piece), else empty.
+    std::span<const std::uint32_t> pieces;
     int nearest = -1;  // index in feet of the row's foot
     const char* status = "far";
     std::optional<std::size_t> track;  // the alignment that decides a status without a foot
@@ -241,8 +242,9 @@ void add_rows(std::string& out, const Shared& s, const PointLine& subject, const
             r.foot_y = f.point.y;
             r.foot_x = f.point.x;
             r.element = f.number;
-            if (!rows.heights.empty())
-                r.heights = rows.heights[static_cast<std::size_t>(found - rows.feet.data())];
+            if (!rows.pieces.empty())
+                put_row_heights_at(r.heights, s.tracks[found->track].heights,
+                                   rows.pieces[static_cast<std::size_t>(found - rows.feet.data())], f.station, f.offset);
         }
         r.z = subject.z_text;
         r.z_value = subject.z;
@@ -376,16 +378,17 @@ public:
             placed_[next.point] = Placed{feet_.size(), scratch_.feet.size(), scratch_.outcome};
             feet_.insert(feet_.end(), scratch_.feet.begin(), scratch_.feet.end());
         }
-        // Every foot's heights in one loop before the rows: the profile's
-        // pieces of many feet are asked of the memory at once.
-        heights_.clear();
+        // Every foot's piece of its profile found and asked of the memory
+        // in one loop before the rows: the pieces of many feet, far apart
+        // along the road, come at once, and the rows find them at hand.
+        pieces_.clear();
         if (s_.writer.style().heights) {
             const std::size_t n = feet_.size();
-            heights_.resize(n);
+            pieces_.resize(n);
             const Found* feet = feet_.data();
-            RowHeights* heights = heights_.data();
+            std::uint32_t* pieces = pieces_.data();
             for (std::size_t j = 0; j < n; ++j)
-                put_row_heights(heights[j], s_.tracks[feet[j].track].heights, feet[j].foot.station, feet[j].foot.offset);
+                pieces[j] = ask_piece(s_.tracks[feet[j].track].heights, feet[j].foot.station);
         }
         for (std::size_t j = 0; j < lines_.size(); ++j) {
             const Waiting& line = lines_[j];
@@ -396,8 +399,8 @@ public:
             const std::size_t i = line.point;
             const Placed& p = placed_[i];
             const PointRows rows{std::span<const Found>(feet_.data() + p.first, p.count),
-                                 heights_.empty() ? std::span<const RowHeights>()
-                                                  : std::span<const RowHeights>(heights_.data() + p.first, p.count),
+                                 pieces_.empty() ? std::span<const std::uint32_t>()
+                                                 : std::span<const std::uint32_t>(pieces_.data() + p.first, p.count),
                                  p.outcome.nearest, p.outcome.status, p.outcome.track};
             add_rows(done.rows, s_, points_[i], rows);
             if (s_.picture)
@@ -437,7 +440,7 @@ private:
     std::vector<Next> order_;
     std::vector<Placed> placed_;
     std::vector<Found> feet_;
-    std::vector<RowHeights> heights_;  // --heights: each of feet_'s
+    std::vector<std::uint32_t> pieces_;  // --heights: each of feet_'s piece of its profile
     Scratch scratch_;
 };
 

@@ -5,7 +5,11 @@
 //                   or the one line that refuses the run
 //   row_heights     an alignment's heights, an internal station and an
 //                   offset -> design_z, grade and cant
-//   put_row_heights the same, into a row's heights in place
+//   piece_of        an alignment's heights, an internal station -> the
+//                   piece of its profile there, for put_row_heights_at
+//   ask_piece       the same, the piece asked of the memory ahead
+//   put_row_heights_at  row_heights into a row's heights in place, from
+//                   the piece
 //
 //   asked                 each alignment takes          refused when
 //   --------------------  ----------------------------  ------------------------
@@ -36,6 +40,7 @@
 #include "alignment/model.h"
 #include "runs/writer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -52,7 +57,7 @@ struct AlignmentHeights {
     // <PntList2D>s, the gaps between them), after profile.
     std::vector<const Profile*> more = {};
     // The profile where it alone gives the heights (no cant, no further
-    // pieces, its pieces made): what put_row_heights takes inline. Made by
+    // pieces, its pieces made): what put_row_heights_at takes inline. Made by
     // choose_heights.
     const Profile* alone = nullptr;
 };
@@ -79,29 +84,53 @@ std::string take_heights(const std::vector<Alignment>& alignments, const char* p
 // profile without its pieces, none.
 RowHeights row_heights_in_full(const AlignmentHeights& heights, double internal, double offset);
 
-// row_heights into a row's heights that are none yet, in place: a batch's
-// rows take theirs so, without a copy made aside and read back whole
-// (which waits for each of its parts to be stored).
-inline void put_row_heights(RowHeights& row, const AlignmentHeights& heights, double internal, double offset)
+// The piece of a profile alone (AlignmentHeights::alone) that holds an
+// internal station; no_piece beyond the profile, or where the heights are
+// more than a profile alone.
+inline constexpr std::uint32_t no_piece = UINT32_MAX;
+
+inline std::uint32_t piece_of(const AlignmentHeights& heights, double internal)
 {
     const Profile* profile = heights.alone;
-    if (profile == nullptr) {
+    if (profile == nullptr || !on_pieces(*profile, internal))
+        return no_piece;
+    return static_cast<std::uint32_t>(piece_at(*profile, internal));  // index_profile keeps to 32 bits
+}
+
+// piece_of, the piece asked of the memory: a batch asks for every foot's
+// before it writes their rows, which find them in the cache.
+inline std::uint32_t ask_piece(const AlignmentHeights& heights, double internal)
+{
+    const std::uint32_t piece = piece_of(heights, internal);
+    if (piece != no_piece)
+        __builtin_prefetch(&heights.alone->pieces[piece]);
+    return piece;
+}
+
+// row_heights into a row's heights that are none yet, in place, with the
+// piece piece_of gives: a batch's rows take theirs so, without a copy made
+// aside and read back whole (which waits for each of its parts to be
+// stored).
+inline void put_row_heights_at(RowHeights& row, const AlignmentHeights& heights, std::uint32_t piece, double internal,
+                               double offset)
+{
+    if (heights.alone == nullptr) {
         row = row_heights_in_full(heights, internal, offset);
         return;
     }
     // A profile alone, as a road's: its level, or none beyond it.
-    if (on_pieces(*profile, internal)) {
-        const VerticalPiece& p = profile->pieces[piece_at(*profile, internal)];
-        const Level level = evaluate_piece(p, internal - p.start);
-        row.design_z = level.z;
-        row.grade = level.grade;
-    }
+    if (piece == no_piece)
+        return;
+    const VerticalPiece& p = heights.alone->pieces[piece];
+    const Level level = evaluate_piece(p, internal - p.start);
+    row.design_z = level.z;
+    row.grade = level.grade;
 }
 
 inline RowHeights row_heights(const AlignmentHeights& heights, double internal, double offset)
 {
     RowHeights row;
-    put_row_heights(row, heights, internal, offset);
+    put_row_heights_at(row, heights, piece_of(heights, internal), internal, offset);
     return row;
 }
 
