@@ -485,6 +485,19 @@ std::vector<double> rounding_points()
     return values;
 }
 
+// 300,000 doubles of random bits: every exponent from the subnormals to
+// the largest comes up, and some that are no number.
+void add_random_bits(std::vector<double>& values, std::uint64_t seed)
+{
+    std::uint64_t state = seed;
+    for (int i = 0; i < 300000; ++i) {
+        const std::uint64_t bits = next_random(state);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+    }
+}
+
 // write_f53 against its long way on every number of the stations benchmark,
 // on the rounding points, and on doubles of every size: random bits, so that
 // every exponent from the subnormals to the largest comes up.
@@ -493,13 +506,7 @@ TEST(WriteF53, ShortcutAgreesWithTheLongWayEverywhere)
     std::vector<double> values = benchmark_numbers();
     const std::vector<double> points = rounding_points();
     values.insert(values.end(), points.begin(), points.end());
-    std::uint64_t state = 31;
-    for (int i = 0; i < 300000; ++i) {
-        const std::uint64_t bits = next_random(state);
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        values.push_back(v);
-    }
+    add_random_bits(values, 31);
     values.insert(values.end(), {HUGE_VAL, -HUGE_VAL, NAN, DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, 5e-324, -0.0});
     char fast[number_text_max], slow[number_text_max];
     for (double v : values) {
@@ -514,13 +521,7 @@ TEST(WriteF53, ShortcutAgreesWithTheLongWayEverywhere)
 TEST(WriteF53, RowFormIsTheNumberWithoutNoneOrAMinusZero)
 {
     std::vector<double> values = rounding_points();
-    std::uint64_t state = 57;
-    for (int i = 0; i < 300000; ++i) {
-        const std::uint64_t bits = next_random(state);
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        values.push_back(v);
-    }
+    add_random_bits(values, 57);
     values.insert(values.end(), {HUGE_VAL, -HUGE_VAL, NAN, -NAN, DBL_MAX, -DBL_MAX, 5e-324, -5e-324, 0.0, -0.0,
                                  -0.0004999, -0.0005, -1e-300});
     char row[number_text_max], plain[number_text_max];
